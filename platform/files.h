@@ -1,0 +1,45 @@
+#pragma once
+
+// Files and folders. Paths are UTF-8; after a failure LastError() tells why.
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace trv::os {
+
+std::string JoinPath(std::string_view folder, std::string_view name);
+/// Everything before the last separator.
+std::string FolderOf(std::string_view path);
+
+/// The folder of the running program.
+std::string ProgramFolder();
+/// The folder of the program or shared library that this code is linked into.
+std::string ModuleFolder();
+/// Application data shared by all users; empty when it is unknown.
+std::string CommonAppDataFolder();
+
+bool PathExists(const std::string& path);
+bool CreateFolders(const std::string& path);
+bool RemoveFile(const std::string& path);
+
+/// Nothing unless the path is a regular file of at most `maxBytes` that could be read whole.
+std::optional<std::string> ReadFile(const std::string& path, size_t maxBytes = size_t{64} << 20);
+
+enum class FileAccess { Everyone, AdministratorsOnly };
+
+/// Replaces the file in one step: after a failure or a crash it has either the old content or the new.
+bool WriteFileAtomically(const std::string& path, std::string_view content,
+                         FileAccess access = FileAccess::Everyone);
+
+/// A file that is only added to, possibly by several processes.
+class AppendFile {
+public:
+    /// Creates the file when it is missing. Null on failure.
+    static std::unique_ptr<AppendFile> Open(const std::string& path);
+    virtual ~AppendFile() = default;
+    virtual bool Append(std::string_view content) = 0;
+};
+
+}  // namespace trv::os

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "platform/unique.h"
+
+namespace trv::os {
+
+/// "Name.dll" or "Name.so".
+std::string LibraryFileName(std::string_view name);
+/// The same for a library of this product, whose 64-bit Windows builds end in "-64".
+std::string ProductLibraryFileName(std::string_view name);
+
+class SharedLibrary {
+public:
+    SharedLibrary() = default;
+    /// Give a full path: a bare name would be searched for in the current directory too.
+    explicit SharedLibrary(const std::string& path);
+
+    explicit operator bool() const { return static_cast<bool>(m_handle); }
+    void* NativeHandle() const { return m_handle.Get(); }
+
+    /// Null when the library is not loaded or has no such export.
+    template <class Function>
+    Function* Find(const char* name) const {
+        return m_handle ? reinterpret_cast<Function*>(FindSymbol(name)) : nullptr;
+    }
+
+private:
+    using AnyFunction = void();
+    AnyFunction* FindSymbol(const char* name) const;
+    static void Unload(void* handle);
+
+    Unique<void*, Unload> m_handle;
+};
+
+/// Keeps the shared library that this code is linked into loaded until the process ends.
+void PinThisLibrary();
+
+}  // namespace trv::os

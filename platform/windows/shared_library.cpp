@@ -1,0 +1,32 @@
+#include "platform/shared_library.h"
+
+#include "platform/windows/win32.h"
+
+namespace trv::os {
+
+std::string LibraryFileName(std::string_view name) {
+    return std::string{name} + ".dll";
+}
+
+std::string ProductLibraryFileName(std::string_view name) {
+    return LibraryFileName(std::string{name} + (sizeof(void*) == 8 ? "-64" : ""));
+}
+
+SharedLibrary::SharedLibrary(const std::string& path)
+    : m_handle(LoadLibraryExW(ToWide(path).c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH)) {}
+
+SharedLibrary::AnyFunction* SharedLibrary::FindSymbol(const char* name) const {
+    return reinterpret_cast<AnyFunction*>(GetProcAddress(static_cast<HMODULE>(m_handle.Get()), name));
+}
+
+void SharedLibrary::Unload(void* handle) {
+    FreeLibrary(static_cast<HMODULE>(handle));
+}
+
+void PinThisLibrary() {
+    HMODULE pinned;
+    GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_PIN | GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS,
+                       reinterpret_cast<const wchar_t*>(ThisModule()), &pinned);
+}
+
+}  // namespace trv::os

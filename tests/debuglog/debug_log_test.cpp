@@ -1,0 +1,80 @@
+#include "debuglog/library/debug_log.h"
+
+#include <gmock/gmock.h>
+
+#include <cstring>
+
+#include "debuglog/log.h"
+#include "tests/support/test_pc.h"
+
+namespace trv {
+namespace {
+
+using testing::EndsWith;
+using testing::HasSubstr;
+
+constexpr int kLogComponent = 7;
+
+struct Log : testing::Test {
+    void Configure(uint32_t outputs) {
+        pc.Set("Nbx_DbgLogEn", outputs);
+        pc.Set("Nbx_DbgLogLevel", 0x38);
+        pc.Set("Nbx_DbgLogFile", pc.Path("log"));
+    }
+    static void Speak() {
+        LOG_TRACE("not wanted");
+        LOG_INFO("%S has %I64d", u"modem", int64_t{1} << 40);
+    }
+    test::TestPc pc;
+};
+
+TEST_F(Log, TheLibraryAppendsWantedLevelsToTheFile) {
+    Configure(1);
+    pc.Write("log", "old\r\n");
+    ASSERT_TRUE(LoadDebugLog());
+    Speak();
+    EXPECT_TRUE(UnloadDebugLog());
+    Speak();
+
+    const std::string log = pc.Read("log");
+    unsigned process = 0;
+    int start = 0;
+    ASSERT_EQ(std::sscanf(log.c_str(), "old\r\n%*2d:%*2d:%*2d.%*3d\t%X/%*X%n", &process, &start), 1) << log;
+    EXPECT_EQ(log.substr(start), "\t8\t7\tLog::Speak\tmodem has 1099511627776\r\n");
+}
+
+TEST_F(Log, WithoutTheSharedLogALongMessageIsDropped) {
+    Configure(1);
+    DebugLog log;
+    log.Write(8, 0, "f", std::string(798, 'a'));
+    log.Write(8, 0, "f", std::string(799, 'b'));
+    EXPECT_THAT(pc.Read("log"), EndsWith("\tf\t" + std::string(798, 'a') + "\r\n"));
+}
+
+TEST_F(Log, ACountOutOfRangeMeansFullAndSilencesOnlyTheSharedLog) {
+    Configure(3);
+    DebugLog log;
+    const auto memory = os::SharedMemory::Open("Global\\TrelvaneLog", 1 << 20);
+    char* view = reinterpret_cast<char*>(memory->Map());
+    auto& used = *reinterpret_cast<uint32_t*>(view);
+
+    log.Write(8, 0, "f", "one");
+    log.Write(8, 0, "f", "two");
+    const std::string first = view + 4;
+    const std::string second = view + 4 + first.size() + 1;
+    EXPECT_THAT(second, EndsWith("\tf\ttwo"));
+    EXPECT_EQ(used, first.size() + second.size() + 2);
+
+    for (const uint32_t count : {0xFFFFFFF0u, (1u << 20) - 100}) {
+        used = count;
+        log.Write(8, 0, "f", std::to_string(count));
+        EXPECT_EQ(used, count);
+        EXPECT_THAT(pc.Read("log"), HasSubstr(std::to_string(count)));
+    }
+
+    const DebugLog anotherProcess;
+    EXPECT_EQ(used, 0u);
+}
+
+}  // namespace
+}  // namespace trv
