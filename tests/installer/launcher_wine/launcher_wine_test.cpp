@@ -7,8 +7,8 @@
 #include "platform/files.h"
 #include "platform/format.h"
 #include "platform/registry.h"
-#include "platform/windows/win32.h"
 #include "tests/support/test_pc.h"
+#include "tests/support/windows/program.h"
 
 namespace trv {
 namespace {
@@ -24,7 +24,7 @@ constexpr wchar_t kVersionFile[] = L"C:\\windows\\LauncherTest\\Deep\\Version.tx
 struct LauncherOnWindows : testing::Test {
     LauncherOnWindows() {
         fs::create_directories(os::ToWide(folder));
-        fs::copy_file(os::ToWide(os::JoinPath(os::ProgramFolder(), "Launcher.exe")), program);
+        fs::copy_file(os::ToWide(os::JoinPath(os::ProgramFolder(), "Launcher.exe")), os::ToWide(program));
     }
 
     ~LauncherOnWindows() override {
@@ -40,22 +40,12 @@ struct LauncherOnWindows : testing::Test {
         pc.Write(kName + ("\\" + name), content);
     }
 
-    DWORD Run() const {
-        STARTUPINFOW startup{.cb = sizeof startup};
-        PROCESS_INFORMATION started{};
-        EXPECT_TRUE(CreateProcessW(program.c_str(), nullptr, nullptr, nullptr, FALSE, 0, nullptr, L"C:\\",
-                                   &startup, &started));
-        const os::Handle process{started.hProcess}, thread{started.hThread};
-        WaitForSingleObject(process.Get(), 120000);
-        DWORD exitCode = STILL_ACTIVE;
-        GetExitCodeProcess(process.Get(), &exitCode);
-        return exitCode;
-    }
+    DWORD Run() const { return test::Program{program}.Wait(); }
 
     static constexpr char kName[] = "My Driver Package";
     const test::TestPc pc;
     const std::string folder = pc.Path(kName);
-    const std::wstring program = os::ToWide(folder + "\\Launcher.exe");
+    const std::string program = folder + "\\Launcher.exe";
 };
 
 TEST_F(LauncherOnWindows, RunsFromAFolderWithSpacesAndReturnsTheFailureBits) {
