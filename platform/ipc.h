@@ -31,6 +31,17 @@ public:
     virtual uint8_t* Map() = 0;
 };
 
+/// An auto-reset event that someone outside this product waits on. On the stand-in PC it is a FIFO, which gets
+/// a byte each time the event is set.
+class NamedEvent {
+public:
+    /// Creates or opens it. Null on failure.
+    static std::unique_ptr<NamedEvent> Open(const std::string& name);
+    virtual ~NamedEvent() = default;
+
+    virtual void Set() = 0;
+};
+
 /// Held by the one running instance of a program.
 class InstanceLock {
 public:

@@ -4,6 +4,7 @@
 #include <pthread.h>
 #include <sys/file.h>
 #include <sys/mman.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -14,12 +15,15 @@
 namespace trv::os {
 namespace {
 
-FileDescriptor OpenObject(std::string name) {
+/// Empty on failure.
+std::string ObjectPath(std::string name) {
     const std::string folder = StandInPath("run");
-    if (!CreateFolders(folder))
-        return {};
     std::replace(name.begin(), name.end(), '\\', '.');
-    return FileDescriptor{open(JoinPath(folder, name).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666)};
+    return CreateFolders(folder) ? JoinPath(folder, name) : "";
+}
+
+FileDescriptor OpenObject(const std::string& name) {
+    return FileDescriptor{open(ObjectPath(name).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666)};
 }
 
 class MappedFile final : public SharedMemory {
@@ -82,6 +86,13 @@ private:
     Shared* m_shared = nullptr;
 };
 
+struct Fifo final : NamedEvent {
+    FileDescriptor file;
+
+    // A full FIFO refuses the byte, but then the event is set already.
+    void Set() override { WriteAll(file.Get(), "!"); }
+};
+
 struct LockedFile final : InstanceLock {
     FileDescriptor file;
 };
@@ -102,6 +113,14 @@ std::unique_ptr<NamedMutex> NamedMutex::Open(const std::string& name) {
 std::unique_ptr<SharedMemory> SharedMemory::Open(const std::string& name, size_t size) {
     FileDescriptor file = OpenObject(name);
     return file ? std::make_unique<MappedFile>(std::move(file), size) : nullptr;
+}
+
+std::unique_ptr<NamedEvent> NamedEvent::Open(const std::string& name) {
+    const std::string path = ObjectPath(name);
+    mkfifo(path.c_str(), 0666);
+    auto event = std::make_unique<Fifo>();
+    event->file.Reset(open(path.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC));
+    return event->file ? std::move(event) : nullptr;
 }
 
 std::unique_ptr<InstanceLock> InstanceLock::Acquire(const std::string& name, bool& alreadyHeld) {

@@ -32,6 +32,12 @@ struct Mapping final : SharedMemory {
     }
 };
 
+struct AutoResetEvent final : NamedEvent {
+    Handle handle;
+
+    void Set() override { SetEvent(handle.Get()); }
+};
+
 struct OwnedMutex final : InstanceLock {
     Handle handle;
 };
@@ -55,6 +61,12 @@ std::unique_ptr<SharedMemory> SharedMemory::Open(const std::string& name, size_t
     if (!memory->handle)
         memory->handle.Reset(OpenFileMappingA(FILE_MAP_READ | FILE_MAP_WRITE, FALSE, name.c_str()));
     return memory->handle ? std::move(memory) : nullptr;
+}
+
+std::unique_ptr<NamedEvent> NamedEvent::Open(const std::string& name) {
+    auto event = std::make_unique<AutoResetEvent>();
+    event->handle.Reset(CreateEventA(nullptr, FALSE, FALSE, name.c_str()));
+    return event->handle ? std::move(event) : nullptr;
 }
 
 std::unique_ptr<InstanceLock> InstanceLock::Acquire(const std::string& name, bool& alreadyHeld) {
