@@ -1,0 +1,5 @@
+#include "Applications/bandcalm/library.h"
+
+[[gnu::constructor]] static void Attach() {
+    trv::AttachLibrary();
+}
