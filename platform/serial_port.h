@@ -11,6 +11,8 @@ namespace trv::os {
 struct SerialPortInfo {
     std::string name;  ///< Such as "COM5".
     std::u16string description;
+    /// The path of the device's hardware key. On the stand-in PC it is "Devices\" and the port's name.
+    std::string registryKey;
 };
 
 /// The COM ports that are present, in the system's order.

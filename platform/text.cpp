@@ -1,6 +1,7 @@
 #include "platform/text.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace trv {
 namespace {
@@ -120,6 +121,29 @@ bool IsHexDigits(std::string_view text) {
 int HexDigitValue(char digit) {
     const size_t value = std::string_view{"0123456789ABCDEF"}.find(Upper(digit));
     return value == std::string_view::npos ? -1 : static_cast<int>(value);
+}
+
+std::optional<double> ParseDecimal(std::string_view text) {
+    text.remove_prefix(std::min(text.find_first_not_of(' '), text.size()));
+    const bool negative = text.starts_with('-');
+    if (negative || text.starts_with('+'))
+        text.remove_prefix(1);
+
+    // Not strtod: it follows the locale, and knows "nan".
+    double digits = 0;
+    double divisor = 1;
+    int count = 0;
+    bool inFraction = false;
+    for (const char c : text.substr(0, 64)) {
+        if (c == '.' && !std::exchange(inFraction, true))
+            continue;
+        if (c < '0' || c > '9')
+            break;
+        digits = digits * 10 + (c - '0');
+        divisor *= inFraction ? 10 : 1;
+        ++count;
+    }
+    return count ? std::optional{(negative ? -digits : digits) / divisor} : std::nullopt;
 }
 
 }  // namespace trv

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -28,5 +29,8 @@ bool IsHexDigits(std::string_view text);
 
 /// 0 to 15 for a digit of either case, else -1.
 int HexDigitValue(char digit);
+
+/// The number such as "-12.5" that the text starts with, after any blanks. There are no exponents.
+std::optional<double> ParseDecimal(std::string_view text);
 
 }  // namespace trv

@@ -1,20 +1,15 @@
 #include "platform/registry.h"
 
 #include <fcntl.h>
-#include <poll.h>
-#include <sys/eventfd.h>
 #include <sys/file.h>
-#include <sys/inotify.h>
 #include <toml++/toml.h>
 
-#include <cstring>
 #include <functional>
 #include <mutex>
 #include <sstream>
-#include <thread>
 
 #include "platform/files.h"
-#include "platform/posix/stand_in.h"
+#include "platform/posix/file_watch.h"
 #include "platform/text.h"
 
 namespace trv::os {
@@ -194,43 +189,19 @@ RegistryStatus DeleteRegistryValue(RegistryPath key, std::string_view name) {
 // Any change of the file counts as a change of the key.
 struct RegistryWatch::Native {
     std::string path;
-    FileDescriptor notifications{inotify_init1(IN_CLOEXEC | IN_NONBLOCK)};
-    FileDescriptor stop{eventfd(0, EFD_CLOEXEC)};
-    std::thread thread;
-
-    void Forward(Event& changed) const {
-        pollfd waits[] = {{stop.Get(), POLLIN, 0}, {notifications.Get(), POLLIN, 0}};
-        while (poll(waits, 2, -1) < 0 || !waits[0].revents) {
-            alignas(inotify_event) char buffer[4096];
-            const ssize_t size = read(notifications.Get(), buffer, sizeof buffer);
-            for (ssize_t at = 0; at < size;) {
-                const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
-                if (event->len == 0 || std::strcmp(event->name, kFileName) == 0)
-                    changed.Set();
-                at += static_cast<ssize_t>(sizeof *event + event->len);
-            }
-        }
-    }
+    FileWatch file;
 };
 
-RegistryWatch::RegistryWatch(RegistryPath key, Event& changed) : m_native(std::make_unique<Native>()) {
-    m_native->path = key.path;
-    const std::string folder = StandInPath("");
-    if (inotify_add_watch(m_native->notifications.Get(), folder.c_str(), IN_CLOSE_WRITE | IN_MOVED_TO) >= 0)
-        m_native->thread = std::thread{[this, &changed] { m_native->Forward(changed); }};
-}
+RegistryWatch::RegistryWatch(RegistryPath key, Event& changed)
+    : m_native(new Native{std::string{key.path}, {kFileName, changed}}) {}
 
-RegistryWatch::~RegistryWatch() {
-    eventfd_write(m_native->stop.Get(), 1);
-    if (m_native->thread.joinable())
-        m_native->thread.join();
-}
+RegistryWatch::~RegistryWatch() = default;
 
 RegistryStatus RegistryWatch::Arm() {
     const auto root = Load();
     if (root && !FindKey(*root, {m_native->path}))
         return kNoSuchKey;
-    return {m_native->thread.joinable() ? 0 : kErrorAccessDenied};
+    return {m_native->file.IsWatching() ? 0 : kErrorAccessDenied};
 }
 
 }  // namespace trv::os

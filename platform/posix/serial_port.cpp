@@ -26,7 +26,8 @@ std::vector<Port> Ports() {
         for (const toml::node& node : *list) {
             const auto text = [&node](const char* key) { return node.at_path(key).value_or(std::string{}); };
             if (EqualsNoCase(text("name").substr(0, 3), "COM"))
-                ports.push_back({{text("name"), FromUtf8(text("description"))}, text("path")});
+                ports.push_back(
+                    {{text("name"), FromUtf8(text("description")), "Devices\\" + text("name")}, text("path")});
         }
     }
     return ports;

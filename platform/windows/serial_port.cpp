@@ -33,6 +33,12 @@ std::string PortName(HDEVINFO devices, SP_DEVINFO_DATA& device) {
     return error == 0 && type == REG_SZ ? WideToUtf8(name.units) : "";
 }
 
+std::string HardwareKey(HDEVINFO devices, SP_DEVINFO_DATA& device) {
+    DeviceText instance;
+    SetupDiGetDeviceInstanceIdW(devices, &device, instance.units, std::size(instance.units) - 1, nullptr);
+    return "System\\CurrentControlSet\\Enum\\" + WideToUtf8(instance.units) + "\\Device Parameters";
+}
+
 class ComPort final : public SerialPort {
 public:
     ComPort(Handle port, const Options& options)
@@ -130,7 +136,7 @@ std::vector<SerialPortInfo> ListSerialPorts() {
             SetupDiGetDeviceRegistryPropertyW(devices, &device, SPDRP_DEVICEDESC, &type, description.Buffer(),
                                               DeviceText::kBytes, nullptr) &&
             type == REG_SZ)
-            ports.push_back({name, FromWide(description.units)});
+            ports.push_back({name, FromWide(description.units), HardwareKey(devices, device)});
     }
     return ports;
 }
