@@ -1,0 +1,21 @@
+#pragma once
+
+// Each command family is one file, which keeps its classes to itself and enters them in the core's catalog.
+
+namespace trv {
+
+class CCore;
+struct Catalog;
+
+/// All of the families below.
+void AddCommands(CCore& core);
+
+// The module, the SIM and the network.
+void AddStringGetters(Catalog& catalog);
+void AddGenericSetters(Catalog& catalog);
+
+// Profiles and the connection.
+
+// Managing the module.
+
+}  // namespace trv

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <atomic>
+#include <functional>
+#include <mutex>
+#include <thread>
+
+#include "Service/core/request_stream.h"
+#include "platform/socket.h"
+
+namespace trv {
+
+/// The loopback socket that client programs reach the service on.
+class CApiInterface {
+public:
+    /// Called on the API thread for every packet. Anything but 0 is sent back as the packet's answer.
+    using RequestHandler = std::function<ErrorCode(const CommandPacket&)>;
+
+    ~CApiInterface();
+
+    /// 0, or -1 when there are no sockets, or -2 when it cannot listen.
+    int Start(RequestHandler handler);
+    void Stop();
+
+    /// From any thread: sends the packet to the client that it names, or to all.
+    void CoreCallback(const CommandPacket& packet);
+
+private:
+    /// The slot of one connection. Only the API thread fills and clears it, under the lock.
+    struct CClientHandler {
+        os::Socket socket;
+        uint32_t id = 0;
+        /// It did not take a whole packet, so nothing more can be sent to it.
+        std::atomic<bool> stalled{false};
+        RequestStream stream;
+    };
+
+    int SetupServerSocket();
+    void ApiThread();
+    void Accept();
+    bool ProcessData(CClientHandler& client);
+    void Close(CClientHandler& client);
+
+    RequestHandler m_handler;
+    std::optional<os::SocketLibrary> m_sockets;
+    os::Socket m_listener;
+    std::atomic<bool> m_running{false};
+    std::thread m_thread;
+
+    std::mutex m_slotMutex;
+    std::vector<CClientHandler> m_slots;
+    uint32_t m_nextId = 1;
+};
+
+}  // namespace trv

@@ -1,0 +1,92 @@
+#pragma once
+
+// All that the core knows of the layers above it: how to make their commands, and whom to tell when the
+// module comes and goes. Those layers fill the catalog in before the core runs.
+
+#include <map>
+#include <string>
+
+#include "Service/core/cmd.h"
+#include "Service/core/profiles/profile.h"
+#include "protocol/module_types.h"
+
+namespace trv {
+
+enum SystemEvent {
+    SYS_SUSPEND = 0,
+    SYS_RESUME = 1,
+    SYS_SHUTDOWN = 2,
+    HW_INSERTED = 3,
+    SYS_CRITICAL_ERROR = 4,
+    SYS_REMOVAL_COMPLETE = 5,
+};
+
+/// Makes one kind of command. One that was never filled in makes none, and the queue takes none.
+template <class... Args>
+class Maker {
+public:
+    /// The command's constructor gets the maker's arguments, then `extra`.
+    template <class Cmd, class... Extra>
+    void Use(Extra... extra) {
+        m_make = [extra...](Args... arguments) -> CmdPtr { return MakeCommand<Cmd>(arguments..., extra...); };
+    }
+    CmdPtr operator()(Args... arguments) const { return m_make ? m_make(arguments...) : nullptr; }
+
+private:
+    std::function<CmdPtr(Args...)> m_make;
+};
+
+/// Something with a thread of its own that works beside the command queue. Calls come one at a time, but from
+/// any thread; the monitor's thread must not open or close the port, nor change the module's presence.
+class Monitor {
+public:
+    virtual ~Monitor() = default;
+    virtual void OnCoreStart() {}
+    virtual void OnModuleReady(bool /*initialisedBefore*/) {}
+    virtual void OnModuleAbsent() {}
+    /// The last call. The thread must have been joined when it returns.
+    virtual void OnCoreStop() {}
+};
+
+struct Catalog {
+    /// Requests with these ids become a `Cmd`, constructed from the packet and then `extra`.
+    template <class Cmd, class... Extra>
+    void AddRequests(std::initializer_list<uint32_t> ids, Extra... extra) {
+        for (const uint32_t id : ids)
+            requests[id].template Use<Cmd>(extra...);
+    }
+    std::map<uint32_t, Maker<const CommandPacket&>> requests;
+    std::vector<std::shared_ptr<Monitor>> monitors;
+
+    // Start-up, SIM, radio and registration.
+    Maker<bool /*initialised*/, int32_t /*moduleLogic*/> radioLogic;
+    Maker<> systemSetup;
+    Maker<SimLockState /*now*/, SimLockState /*before*/> systemSimLock;
+    Maker<> systemRegistration;
+    Maker<> queryAttachMode;
+    Maker<RadioState> setRadioState;
+    Maker<SystemEvent, os::Event& /*done*/> prepareSleep;
+    Maker<uint32_t /*cmdId*/> getInt;
+    Maker<uint32_t /*cmdId*/> setGeneric;
+    Maker<std::string /*atText*/> sendAtText;
+
+    // The connection.
+    Maker<> profileDeletionWorkaround;
+    Maker<bool /*connect*/, bool /*useSecondaryApn*/> connect;
+    Maker<ConnectionState /*now*/, ConnectionState /*before*/> systemConnection;
+
+    // Managing the module.
+    Maker<> setWakeConfig;
+
+    // Messages.
+    Maker<> reportSmsStorageFull;
+
+    // GPS.
+    Maker<> getGpsStatus;
+    Maker<> getGpsSupport;
+    Maker<> getGpsPosition;
+    Maker<GpsMode> setGps;
+    Maker<ProfileStatus, const SuplProfile&> setGpsSuplConfig;
+};
+
+}  // namespace trv

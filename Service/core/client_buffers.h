@@ -1,0 +1,26 @@
+#pragma once
+
+// The blocks that clients upload in pieces, for a later send over the transparent channel. One for each
+// connected client.
+
+#include <optional>
+
+#include "platform/bytes.h"
+
+namespace trv {
+
+constexpr size_t kMaxClientBuffer = size_t{64} << 20;
+
+/// The API server brackets every connection with these, so that no buffer outlives its client, not even one
+/// whose upload is still in the command queue.
+void AdmitClientBufferOwner(uint32_t clientId);
+void DismissClientBufferOwner(uint32_t clientId);
+
+/// False, with the content unchanged, when the client has gone or the buffer would pass the limit.
+bool AppendClientBuffer(uint32_t clientId, ByteView bytes);
+/// A copy; the buffer stays.
+std::optional<Bytes> GetClientBuffer(uint32_t clientId);
+/// False when there was none.
+bool FreeClientBuffer(uint32_t clientId);
+
+}  // namespace trv

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <deque>
+#include <mutex>
+
+#include "Service/core/catalog.h"
+
+namespace trv {
+
+/// The queue of commands that wait for the core thread. Any thread may use it.
+class CCmdHandler {
+public:
+    CCmdHandler(os::Event& commandEvent, const Catalog& catalog) : m_commandEvent(commandEvent), m_catalog(catalog) {}
+
+    /// How to make the internal commands: `queue.AddCommandToQueue(queue.Make().systemSetup())`.
+    const Catalog& Make() const { return m_catalog; }
+
+    /// Both refuse a null command with TRV_INTERNAL_ERROR.
+    ErrorCode AddCommandToQueue(CmdPtr command);
+    ErrorCode AddPrioCommandToQueue(CmdPtr command);
+
+    /// Queues the command for a request. On an error the caller has to answer.
+    ErrorCode HandleApiCmd(const CommandPacket& request);
+
+    CmdPtr GetNextCommand(bool forProcessing = true);
+    /// Their clients get no answer.
+    void CancelAllPendingCommands();
+
+    /// Whether a waiting command of this class passes `test`, which runs under the queue's lock.
+    bool FindCommandByName(std::string_view name, const std::function<bool(const CCmd&)>& test) const;
+    bool IsInQueue(std::string_view name) const { return FindCommandByName(name, nullptr); }
+
+private:
+    void Lock() const;
+    void Unlock() const;
+    class Locked;
+
+    os::Event& m_commandEvent;
+    const Catalog& m_catalog;
+    mutable std::mutex m_mutex;
+    std::deque<CmdPtr> m_queue;
+};
+
+}  // namespace trv

@@ -1,0 +1,118 @@
+// The module's coming and going.
+
+#include "Service/core/module_state.h"
+
+#include "Service/core/settings.h"
+#include "debuglog/log.h"
+
+namespace trv {
+
+void CModuleState::SetModulePresentState(ModulePresentState state) {
+    const std::lock_guard oneStep{m_presenceMutex};
+    const ModulePresentState before = GetModulePresentState();
+    if (state == before) {
+        LOG_WARNING("ModuleState already has provided state (%d)", state);
+    } else if (state == MODULE_STATE_ABSENT) {
+        LOG_INFO("Module removed/lost");
+        OnModuleAbsent();
+    } else if (state == MODULE_STATE_INITIALIZING) {
+        LOG_INFO("Module initializing");
+        Write(m_presentState, state);
+        SendModuleStateEvent(kAllClients, state);
+    } else if (before == MODULE_STATE_INITIALIZING) {
+        LOG_INFO("Module inserted and ready for communication");
+        OnModuleReady();
+    }
+}
+
+// Clients get no event here: they learn of it from InitializationDone().
+void CModuleState::OnModuleReady() {
+    m_cmdHandler.CancelAllPendingCommands();
+    Write(m_live.moduleAvailableTime, os::UnixTime());
+    Write(m_initializationDone, false);
+    const bool initialisedBefore = Read(m_isInitialized);
+
+    Queue(Make().profileDeletionWorkaround());
+    SetUseModuleRadioLogic(CGlobalSettings::GetIntegerValue("UseModuleRadioLogic").value_or(0));
+    Queue(Make().radioLogic(initialisedBefore, GetUseModuleRadioLogic()));
+    Queue(Make().systemSetup());
+    Queue(Make().getGpsStatus());
+    Queue(Make().setWakeConfig());
+
+    // Only now are requests let in, so that none is cancelled above or overtakes the start-up commands.
+    Write(m_presentState, MODULE_STATE_READY);
+    for (const auto& monitor : Make().monitors)
+        monitor->OnModuleReady(initialisedBefore);
+}
+
+void CModuleState::OnModuleAbsent() {
+    Write(m_presentState, MODULE_STATE_ABSENT);
+    if (!m_monitorsStopped) {
+        for (const auto& monitor : Make().monitors)
+            monitor->OnModuleAbsent();
+    }
+    m_cmdHandler.CancelAllPendingCommands();
+    ResetState();
+    SendModuleStateEvent(kAllClients, MODULE_STATE_ABSENT);
+}
+
+void CModuleState::StopMonitors() {
+    const std::lock_guard oneStep{m_presenceMutex};
+    m_monitorsStopped = true;
+    for (const auto& monitor : Make().monitors)
+        monitor->OnCoreStop();
+}
+
+void CModuleState::ResetState() {
+    Write(m_live, {});
+}
+
+void CModuleState::InitializationDone() {
+    Write(m_isInitialized, true);
+    Write(m_initializationDone, true);
+    LOG_INFO(">> Broadcast: TRV_EVENT_INITIALIZATION_DONE");
+    Send(CommandPacket::Event(TRV_EVENT_INITIALIZATION_DONE));
+    SendCfunEvent();
+}
+
+ModulePresentState CModuleState::ReportedState(ModulePresentState state) const {
+    return state == MODULE_STATE_READY && !Read(m_initializationDone) ? MODULE_STATE_INITIALIZING : state;
+}
+
+void CModuleState::UpdatePowerState(SystemEvent event) {
+    const std::lock_guard oneStep{m_powerMutex};
+    if (event != SYS_SUSPEND && event != SYS_SHUTDOWN) {
+        LOG_INFO("Resuming Device");
+        Write(m_systemInSleep, false);
+        return;
+    }
+
+    LOG_INFO("Closing down Device");
+    Write(m_systemInSleep, true);
+    TP_CloseDevice();
+    if (Write(m_live.connectionState, CONNECTION_DISCONNECTED) != CONNECTION_DISCONNECTED) {
+        Write(m_live.lastConnectionResult, TRV_IMPLICITY_DETATCHED);
+        Write(m_live.ipAddress, kNoAddress);
+        SendConnectionEvent();
+    }
+    SetModulePresentState(MODULE_STATE_ABSENT);
+    ResetState();
+}
+
+void CModuleState::CloseDownIfPreparingForSleep(SystemEvent event) {
+    const std::lock_guard oneStep{m_powerMutex};
+    if (Write(m_prepareForSleep, false))
+        UpdatePowerState(event);
+}
+
+void CModuleState::SetEchoEnabled() {
+    LOG_INFO("Echo enabled");
+    Write(m_echoEnabled, true);
+}
+
+void CModuleState::SetEchoDisabled() {
+    LOG_INFO("Echo disabled");
+    Write(m_echoEnabled, false);
+}
+
+}  // namespace trv

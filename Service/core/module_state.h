@@ -1,0 +1,279 @@
+#pragma once
+
+#include <array>
+#include <mutex>
+#include <optional>
+
+#include "Service/core/cmd_handler.h"
+#include "Service/link/module_model.h"
+
+namespace trv {
+
+/// What the service knows of the module, and the decisions that follow from a change: commands to queue and
+/// events to send. Its operations are in the files module_state*.cpp, one for each subject.
+///
+/// Any thread may call any operation. `m_mutex` guards the fields and nothing else: it is released before a
+/// command is queued, an event sent, the registry touched or a wait begun, and getters return copies.
+class CModuleState final : public ModuleModel {
+    template <class T>
+    T Read(const T& field) const {
+        const std::lock_guard lock{m_mutex};
+        return field;
+    }
+    /// Returns the old value.
+    template <class T>
+    T Write(T& field, std::type_identity_t<T> value) {
+        const std::lock_guard lock{m_mutex};
+        std::swap(field, value);
+        return value;
+    }
+
+public:
+    using OptionalText = std::optional<std::string>;
+
+    CModuleState(CCmdHandler& cmdHandler, CDataCache& dataCache) : m_cmdHandler(cmdHandler), m_dataCache(dataCache) {}
+
+    CCmdHandler& GetCmdHandler() const { return m_cmdHandler; }
+    void SetClientCallback(PacketSink callback) { Write(m_clientCallback, std::move(callback)); }
+
+    // ---- Presence and power ----
+
+    ModulePresentState GetModulePresentState() const { return Read(m_presentState); }
+    /// MODULE_STATE_READY is taken only from MODULE_STATE_INITIALIZING: the module may have gone meanwhile.
+    void SetModulePresentState(ModulePresentState state);
+    void InitializationDone();
+    /// SYS_SUSPEND and SYS_SHUTDOWN close the module down; anything else resumes.
+    void UpdatePowerState(SystemEvent event);
+    /// Closes the module down if that is still asked for. A resume that overtakes the sleep preparation has
+    /// done so already, and must not be followed by a second close that nothing would wake from.
+    void CloseDownIfPreparingForSleep(SystemEvent event);
+    /// Tells the monitors that the core has stopped; they hear nothing after that.
+    void StopMonitors();
+
+    bool IsSystemInSleep() const { return Read(m_systemInSleep); }
+    bool IsPrepareForSleep() const { return Read(m_prepareForSleep); }
+    void SetPrepareForSleep(bool prepare) { Write(m_prepareForSleep, prepare); }
+    bool IsEmrdyReceived() const { return Read(m_emrdyReceived); }
+    void SetEmrdyReceived() { Write(m_emrdyReceived, true); }
+    void ClearEmrdyReceived() { Write(m_emrdyReceived, false); }
+    /// The older module variant.
+    bool IsBrisel() const { return Read(m_brisel); }
+    void SetBrisel(bool brisel) { Write(m_brisel, brisel); }
+
+    bool IsEchoEnabled() const override { return Read(m_echoEnabled); }
+    void SetEchoEnabled() override;
+    void SetEchoDisabled() override;
+    bool IsTransparentChannelMode() const { return Read(m_live.transparentChannelMode); }
+    void SetTransparentChannelMode(bool on) { Write(m_live.transparentChannelMode, on); }
+    bool IsWakeSupported() const { return Read(m_live.wakeSupported); }
+    void SetWakeSupported(bool supported) { Write(m_live.wakeSupported, supported); }
+
+    // ---- Radio ----
+
+    RadioState GetRadioState() const { return Read(m_radioState); }
+    RadioState GetLastKnownRadioState() const { return Read(m_lastKnownRadioState); }
+    void SetLastKnownRadioState(RadioState state) { Write(m_lastKnownRadioState, state); }
+    int32_t GetUseModuleRadioLogic() const { return Read(m_useModuleRadioLogic); }
+    void SetUseModuleRadioLogic(int32_t value) { Write(m_useModuleRadioLogic, value); }
+
+    // ---- SIM ----
+
+    /// As the module gave it, where clients are told SIM_PH_NET_PIN for SIM_PH_ESL_PIN.
+    SimLockState GetCpinState() const { return Read(m_live.rawSimLockState); }
+    std::string GetImei() const { return Read(m_imei); }
+    std::string GetImsi() const { return Read(m_imsi); }
+    std::string GetImsiMcc() const { return Read(m_imsiMcc); }
+    std::string GetImsiMnc() const { return Read(m_imsiMnc); }
+    int32_t GetMncLength() const { return Read(m_mncLength); }
+    OptionalText GetServiceProviderName() const { return Read(m_live.provider.name); }
+    std::optional<std::u16string> GetServiceProviderNameW() const { return Read(m_live.provider.nameW); }
+    uint8_t GetSpnDisplayCondition() const { return Read(m_live.provider.displayCondition); }
+
+    enum CspState : int32_t { CSP_NOT_READ, CSP_READ, CSP_UNREADABLE };
+    CspState GetCspPlmnModeState() const { return Read(m_cspPlmnModeState); }
+    void SetCspPlmnModeState(CspState state) { Write(m_cspPlmnModeState, state); }
+    bool IsManualSelectionAllowed() const { return Read(m_manualSelectionAllowed); }
+    void SetManualSelectionAllowed(bool allowed) { Write(m_manualSelectionAllowed, allowed); }
+
+    // ---- Registration ----
+
+    RegistrationState GetRegistrationState() const { return Read(m_live.registration); }
+    RegistrationState GetCsRegistrationState() const { return Read(m_live.csRegistration); }
+    RegistrationState GetPsRegistrationState() const { return Read(m_live.psRegistration); }
+    int32_t GetServiceType() const { return Read(m_live.serviceType); }
+    std::string GetCellId() const { return Read(m_cell.id); }
+    std::string GetLac() const { return Read(m_cell.lac); }
+    OptionalText GetOperatorName() const { return Read(m_live.network.name); }
+    OptionalText GetOperatorNumber() const { return Read(m_live.network.number); }
+    OptionalText GetOperatorMcc() const { return Read(m_live.network.mcc); }
+    OptionalText GetOperatorMnc() const { return Read(m_live.network.mnc); }
+    OptionalText GetLoci() const { return Read(m_live.network.loci); }
+
+    // ---- Profiles ----
+
+    ProfileStatus GetProfileStatus() const { return Read(m_profileStatus); }
+    ConnectionProfile GetCurrentProfile() const { return Read(m_currentProfile); }
+    ProfileStatus GetSuplProfileStatus() const { return Read(m_suplProfileStatus); }
+    SuplProfile GetSuplProfile() const { return Read(m_suplProfile); }
+
+    // ---- Connection ----
+
+    ConnectionState GetConnectionState() const { return Read(m_live.connectionState); }
+    bool IsConnectionActive() const { return GetConnectionState() != CONNECTION_DISCONNECTED; }
+    int32_t GetDisconnectCause() const { return Read(m_live.disconnectCause); }
+    std::string GetIpAddress() const { return Read(m_live.ipAddress); }
+    std::string GetPrimaryDns() const { return Read(m_primaryDns); }
+    std::string GetSecondaryDns() const { return Read(m_secondaryDns); }
+    /// Which APN of the profile is being tried: 1 the primary, 2 the secondary, 0 none.
+    int32_t GetApnIndex() const { return Read(m_apnIndex); }
+    void SetApnIndex(int32_t index) { Write(m_apnIndex, index); }
+
+    // ---- GPS ----
+
+    GpsMode GetGpsMode() const { return Read(m_live.gpsMode); }
+    GpsStatus GetGpsStatus() const { return Read(m_live.gpsStatus); }
+    int32_t GetAgpsStatus() const { return Read(m_live.gpsFallbackStatus); }
+    void SetAgpsStatus(int32_t status) { Write(m_live.gpsFallbackStatus, status); }
+    int32_t GetGpsFixInterval() const { return Read(m_live.gpsFixInterval); }
+    void SetGpsFixInterval(int32_t seconds) { Write(m_live.gpsFixInterval, seconds); }
+    GpsSupport GetGpsStandaloneSupport() const { return Read(m_live.gpsStandaloneSupport); }
+
+    // ---- Messages ----
+
+    // ---- Events. A client id of kAllClients sends to all. ----
+
+    /// Sends a packet that was built elsewhere.
+    void SendToClients(const CommandPacket& packet) const;
+    void SendModuleStateEvent(uint32_t clientId, ModulePresentState state) const;
+    void SendModuleStateEventTo(uint32_t clientId) const { SendModuleStateEvent(clientId, GetModulePresentState()); }
+    void SendCfunEvent(uint32_t clientId = kAllClients) const;
+    void SendSimLockStateEvent(uint32_t clientId = kAllClients) const;
+    void SendNetRegistrationEvent(uint32_t clientId = kAllClients) const;
+    void SendConnectionEvent(uint32_t clientId = kAllClients) const;
+    void SendGPSEvent(uint32_t clientId = kAllClients) const;
+    void SendProfileEvent(uint32_t clientId = kAllClients) const;
+    void SendRssiEvent(int32_t level) const;
+    void SendWDisableEvent(uint32_t clientId = kAllClients) const;
+    void SendMessageRelayEvent(int32_t value) const;
+    void SendAllowManualSelectionModeEvent(bool allowed) const;
+    void SendSuplProfileEvent(uint32_t clientId = kAllClients) const;
+    void SendSimHotSwapStateEvent(bool inserted) const;
+    void SendPSRegistrationStateEvent(uint32_t clientId = kAllClients) const;
+    void SendCSRegistrationStateEvent(uint32_t clientId = kAllClients) const;
+    void SendCurrentCellInformation(uint32_t clientId = kAllClients) const;
+    void SendGPSDownloadEvent(uint32_t clientId = kAllClients) const;
+
+    // ---- Requests that the API thread answers at once. Anything but 0 is left for the caller to send. ----
+
+    ErrorCode HandleDirectStatusRequest(const CommandPacket& request) const;
+    ErrorCode HandleDebugStatusDump() const;
+    ErrorCode HandleDiagnosRequest(const CommandPacket& request) const;
+
+private:
+    static constexpr char kNoAddress[] = "0.0.0.0";
+
+    struct Network {
+        OptionalText name, number, mcc, mnc, loci;
+    };
+    struct ServiceProvider {
+        uint8_t displayCondition = 0;
+        OptionalText name;  ///< Absent when the SIM has it in UCS-2.
+        std::optional<std::u16string> nameW;
+        std::vector<std::string> spdiList;
+    };
+    struct Cell {
+        std::string id = "0FFFFFFF";
+        std::string lac;
+    };
+
+    /// What holds only while the module is there: ResetState() returns it to these values.
+    struct Live {
+        int64_t moduleAvailableTime = 0;
+        bool newModuleFound = false;
+        bool transparentChannelMode = false;
+        bool wakeSupported = false;
+
+        SimLockState simLockState = SIM_UNKNOWN;
+        SimLockState rawSimLockState = SIM_UNKNOWN;
+        ServiceProvider provider;
+
+        AttachMode attachMode = ATTACH_UNKNOWN;
+        RegistrationState csRegistration = REG_UNKNOWN;
+        RegistrationState psRegistration = REG_UNKNOWN;
+        RegistrationState registration = REG_UNKNOWN;
+        int32_t serviceType = 0;
+        Network network;
+
+        ConnectionState connectionState = CONNECTION_DISCONNECTED;
+        int32_t disconnectCause = 0;
+        ErrorCode lastConnectionResult = TRV_NO_ERRORS;
+        std::string ipAddress = kNoAddress;
+
+        GpsMode gpsMode = GPS_MODE_UNKNOWN;
+        GpsStatus gpsStatus = GPS_STATUS_UNKNOWN;
+        int32_t gpsTrackingStatus = -1;
+        int32_t gpsFallbackStatus = 0;
+        int32_t gpsFixInterval = 0;
+        GpsSupport gpsStandaloneSupport = GPS_SUPPORT_UNKNOWN;
+
+        OptionalText smsServiceCenter;
+    };
+
+    const Catalog& Make() const { return m_cmdHandler.Make(); }
+    void Queue(CmdPtr command) const { m_cmdHandler.AddCommandToQueue(std::move(command)); }
+    /// False when there is nobody to send to yet.
+    bool Send(const CommandPacket& packet) const;
+
+    void OnModuleReady();
+    void OnModuleAbsent();
+    void ResetState();
+    ModulePresentState ReportedState(ModulePresentState state) const;
+
+    CCmdHandler& m_cmdHandler;
+    CDataCache& m_dataCache;
+    /// These two each make a sequence of changes one step. They are taken in this order, and before `m_mutex`.
+    std::recursive_mutex m_powerMutex;
+    std::mutex m_presenceMutex;
+    bool m_monitorsStopped = false;
+
+    mutable std::recursive_mutex m_mutex;
+    PacketSink m_clientCallback;
+    Live m_live;
+
+    ModulePresentState m_presentState = MODULE_STATE_ABSENT;
+    bool m_isInitialized = false;       ///< A module has been set up since the service started.
+    bool m_initializationDone = false;  ///< This one has.
+    bool m_systemInSleep = false;
+    bool m_prepareForSleep = false;
+    bool m_emrdyReceived = false;
+    bool m_brisel = false;
+    bool m_echoEnabled = true;
+
+    RadioState m_radioState = RADIO_UNKNOWN;
+    RadioState m_lastKnownRadioState = RADIO_UNKNOWN;
+    WDisableState m_wDisableState = W_DISABLE_UNKNOWN;
+    int32_t m_useModuleRadioLogic = 0;
+
+    std::string m_imei, m_imsi, m_iccid, m_imsiMcc, m_imsiMnc;
+    int32_t m_mncLength = 0;
+    CspState m_cspPlmnModeState = CSP_NOT_READ;
+    bool m_manualSelectionAllowed = false;
+    Cell m_csCell, m_psCell, m_cell;
+
+    ProfileStatus m_profileStatus = NO_PROFILE_SET;
+    ConnectionProfile m_currentProfile{.nProfileId = -1};
+    std::vector<ConnectionProfile> m_profileMatches;
+    ProfileStatus m_suplProfileStatus = NO_PROFILE_SET;
+    SuplProfile m_suplProfile;
+
+    // Connection.
+    std::string m_primaryDns = kNoAddress;
+    std::string m_secondaryDns = kNoAddress;
+    int32_t m_apnIndex = 0;
+
+    // GPS.
+
+    // Messages.
+};
+
+}  // namespace trv

@@ -1,0 +1,78 @@
+#include "Service/core/unsolicited.h"
+
+#include <utility>
+
+#include "Service/link/at_text.h"
+#include "debuglog/log.h"
+
+namespace trv {
+namespace {
+
+constexpr std::string_view kModuleReady = "*EMRDY:";
+
+}  // namespace
+
+const CUnsolicited::Report* CUnsolicited::Find(std::string_view line) {
+    static constexpr Report kReports[] = {
+        {kModuleReady, &CUnsolicited::OnModuleReady},
+
+        // SIM, radio and registration.
+
+        // The connection.
+
+        // Messages.
+
+        // GPS.
+
+        // Managing the module.
+    };
+    for (const Report& report : kReports) {
+        if (line.starts_with(report.prefix))
+            return &report;
+    }
+    return nullptr;
+}
+
+bool CUnsolicited::ParseForUnsolicitedAt(std::string_view line) {
+    const ModulePresentState present = m_state.GetModulePresentState();
+    if (present != MODULE_STATE_READY && !line.starts_with(kModuleReady)) {
+        LOG_WARNING("Dropped unsolicited since module not initialized (State: %d)", present);
+        return true;
+    }
+
+    Outcome outcome = PassOn;
+    if (const Report* report = Find(line))
+        outcome = (this->*report->handler)(line.substr(report->prefix.size()));
+    else if (m_announced && !line.starts_with('*') && !line.starts_with('+'))
+        outcome = (this->*std::exchange(m_announced, nullptr))(line);
+
+    if (outcome == PassOn) {
+        // The line may be the late echo of a command that carried a PIN.
+        const std::string text = AtTraceForm(line);
+        LOG_INFO("Sending custom unsolicited AT response event \"%s\" (length %d)", text, text.size() + 1);
+        SendBroadcast(TRV_EVENT_CUSTOM_UNSOLICITED, PayloadWriter{}.Text(text).Take());
+    }
+    return outcome != Malformed;
+}
+
+void CUnsolicited::SendBroadcast(uint32_t eventId, Bytes payload) const {
+    LOG_INFO(">> Broadcast: CmdId: %d", eventId);
+    m_state.SendToClients(CommandPacket::Event(eventId, std::move(payload)));
+}
+
+CUnsolicited::Outcome CUnsolicited::OnModuleReady(std::string_view) {
+    LOG_REPORT(kInfo, "Unsolicited *EMRDY = *EMRDY");
+    m_state.SetEmrdyReceived();
+    return Handled;
+}
+
+int32_t NumberChain::Next() {
+    const size_t start = m_rest.find_first_not_of(' ');
+    const bool emptyField = start != m_rest.npos && m_rest[start] == ',';
+    const int32_t number = emptyField ? 0 : AtParseInt(m_rest).value_or(0);
+    m_followedByComma = m_rest.starts_with(',');
+    m_rest.remove_prefix(m_rest.empty() ? 0 : 1);
+    return number;
+}
+
+}  // namespace trv

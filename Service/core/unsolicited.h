@@ -1,0 +1,72 @@
+#pragma once
+
+#include "Service/core/module_state.h"
+
+namespace trv {
+
+/// Turns what the module reports on its own into state changes, commands and events. The handlers are in the
+/// files unsolicited*.cpp, one for each subject. Core thread only.
+class CUnsolicited final : public UnsolicitedParser {
+public:
+    CUnsolicited(CModuleState& state, CCmdHandler& queue) : m_state(state), m_queue(queue) {}
+
+    bool IsReport(std::string_view line) const override { return Find(line) != nullptr; }
+    bool AwaitsAnnouncedLine() const override { return m_announced != nullptr; }
+    bool ParseForUnsolicitedAt(std::string_view line) override;
+
+    /// Forgets a line that was announced on a port that has since been closed.
+    void Reset() { m_announced = nullptr; }
+
+private:
+    enum Outcome {
+        Handled,
+        Malformed,  ///< The AT handler logs the line as unhandled.
+        PassOn,     ///< Clients get the line as a custom event.
+    };
+    /// Given what follows the prefix, or a whole announced line.
+    using Handler = Outcome (CUnsolicited::*)(std::string_view fields);
+    struct Report {
+        std::string_view prefix;
+        Handler handler;
+    };
+    static const Report* Find(std::string_view line);
+
+    void SendBroadcast(uint32_t eventId, Bytes payload) const;
+    void Queue(CmdPtr command) const { m_queue.AddCommandToQueue(std::move(command)); }
+
+    Outcome OnModuleReady(std::string_view fields);
+
+    // SIM, radio and registration.
+
+    // The connection.
+
+    // Messages.
+
+    // GPS.
+
+    // Managing the module.
+
+    CModuleState& m_state;
+    CCmdHandler& m_queue;
+    /// Set by a handler whose report announces a line without a prefix; that line goes here.
+    Handler m_announced = nullptr;
+};
+
+/// Reads the numbers of a report that has them bare, one character apart. A missing number counts as 0.
+class NumberChain {
+public:
+    explicit NumberChain(std::string_view fields) : m_rest(fields) {}
+
+    /// The next number, and the character after it.
+    int32_t Next();
+    bool FollowedByComma() const { return m_followedByComma; }
+
+private:
+    std::string_view m_rest;
+    bool m_followedByComma = false;
+};
+
+}  // namespace trv
+
+/// In the log, every handler goes by the name of the function that called it.
+#define LOG_REPORT(level, ...) LOG_AS("CUnsolicited::ParseForUnsolicitedAt", ::trv::log::level, __VA_ARGS__)

@@ -1,0 +1,34 @@
+#pragma once
+
+// All that this layer knows of the layers above it.
+
+#include <string_view>
+
+#include "protocol/module_types.h"
+
+namespace trv {
+
+/// What AT answers read and update; CModuleState is the one that the service uses.
+class ModuleModel {
+public:
+    virtual ~ModuleModel() = default;
+
+    virtual bool IsEchoEnabled() const = 0;
+    virtual void SetEchoEnabled() = 0;
+    virtual void SetEchoDisabled() = 0;
+};
+
+/// Takes the lines that are not the answer to a command.
+class UnsolicitedParser {
+public:
+    virtual ~UnsolicitedParser() = default;
+
+    /// Whether the line starts like a report that the module sends on its own.
+    virtual bool IsReport(std::string_view line) const = 0;
+    /// Whether the last report announced that a line without a prefix follows.
+    virtual bool AwaitsAnnouncedLine() const = 0;
+    /// False when the line made no sense.
+    virtual bool ParseForUnsolicitedAt(std::string_view line) = 0;
+};
+
+}  // namespace trv
