@@ -59,7 +59,8 @@ private:
         if (CmdId() == TRV_CMD_GET_IP_ADDRESS)
             return Respond(context, TRV_NO_ERRORS, StringPayload(state.GetIpAddress()));
         if (CmdId() == TRV_CMD_GET_DNS_SERVERS)
-            return Respond(context, TRV_NO_ERRORS, StringPairPayload(state.GetPrimaryDns(), state.GetSecondaryDns()));
+            return Respond(context, TRV_NO_ERRORS,
+                           StringPairPayload(state.GetPrimaryDns(), state.GetSecondaryDns()));
 
         m_query = AddQuery();
         if (m_query)

@@ -50,7 +50,8 @@ std::string CCmdSetGeneric::SetupCmd_SetRssiReporting() const {
     const uint32_t interval = in.U32();
     const uint32_t level = in.U32();
     if (!in.Ok()) {
-        LOG_WARNING("Set RSSI reporting command has wrong number of arguments (payload_size %d)", m_request.payload.size());
+        LOG_WARNING("Set RSSI reporting command has wrong number of arguments (payload_size %d)",
+                    m_request.payload.size());
     } else if (interval > 600) {
         LOG_WARNING("Set RSSI reporting command has invalid interval > 600 (%u)", interval);
     } else if (level > 5) {
@@ -67,7 +68,8 @@ std::string CCmdSetGeneric::SetupCmd_GpsSuplNotifResp() const {
     const uint32_t id = in.U32();
     const uint32_t allow = in.U32();
     if (!in.Done()) {
-        LOG_WARNING("GPS SUPL notify response command has wrong number of arguments (payload_size %d)", m_request.payload.size());
+        LOG_WARNING("GPS SUPL notify response command has wrong number of arguments (payload_size %d)",
+                    m_request.payload.size());
         return "";
     }
     LOG_INFO("Received GPS SUPL notif response (id %d, allow %d)", id, allow);
@@ -79,7 +81,8 @@ std::string CCmdSetGeneric::SetupCmd_CertificateUnknownResp() const {
     const uint32_t id = in.U32();
     const uint32_t allow = in.U32();
     if (!in.Done()) {
-        LOG_WARNING("Certificate unknown response command has wrong number of arguments (payload_size %d)", m_request.payload.size());
+        LOG_WARNING("Certificate unknown response command has wrong number of arguments (payload_size %d)",
+                    m_request.payload.size());
         return "";
     }
     LOG_INFO("Received certificate unknown response (id %d, allow %d)", id, allow);
@@ -92,7 +95,8 @@ std::string CCmdSetGeneric::SetupCmd_ProvisioningInstallResp() const {
     const uint32_t allow = in.U32();
     const std::string pin = in.TextOrRest();
     if (!in.Ok()) {
-        LOG_WARNING("Provisioning install response command has wrong number of arguments (payload_size %d)", m_request.payload.size());
+        LOG_WARNING("Provisioning install response command has wrong number of arguments (payload_size %d)",
+                    m_request.payload.size());
         return "";
     }
     LOG_INFO("Received provisioning install response (id %d, allow %d)", id, allow);
@@ -101,7 +105,8 @@ std::string CCmdSetGeneric::SetupCmd_ProvisioningInstallResp() const {
 
 void AddGenericSetters(Catalog& catalog) {
     catalog.AddRequests<CCmdSetGeneric>({TRV_CMD_RESET_MODULE, TRV_CMD_SET_RSSI_REPORTING, TRV_CMD_DISCONNECT,
-                                         TRV_CMD_GPS_SUPL_NOTIFICATION_RESPONSE, TRV_CMD_CERTIFICATE_UNKNOWN_RESPONSE,
+                                         TRV_CMD_GPS_SUPL_NOTIFICATION_RESPONSE,
+                                         TRV_CMD_CERTIFICATE_UNKNOWN_RESPONSE,
                                          TRV_CMD_PROVISIONING_INSTALL_RESPONSE});
     catalog.setGeneric.Use<CCmdSetGeneric>();
     catalog.sendAtText.Use<CCmdSetGeneric>();

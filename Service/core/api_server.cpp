@@ -121,7 +121,8 @@ void CApiInterface::ApiThread() {
         for (size_t i = 0; i < m_slots.size(); ++i) {
             CClientHandler& client = m_slots[i];
             if (client.stalled || ((*readable >> i & 1) && !ProcessData(client))) {
-                LOG_INFO("ApiThread: Closing Socket %d, Id=%d, (#%d)", client.socket.NativeHandle(), client.id, i);
+                LOG_INFO("ApiThread: Closing Socket %d, Id=%d, (#%d)", client.socket.NativeHandle(), client.id,
+                         i);
                 Close(client);
             }
         }
@@ -196,10 +197,12 @@ void CApiInterface::CoreCallback(const CommandPacket& packet) {
     const Bytes bytes = packet.Serialize();
     const std::lock_guard lock{m_slotMutex};
     for (CClientHandler& client : m_slots) {
-        if (!client.socket || client.stalled || (packet.ClientId != kAllClients && packet.ClientId != client.id))
+        if (!client.socket || client.stalled ||
+            (packet.ClientId != kAllClients && packet.ClientId != client.id))
             continue;
         if (packet.ClientId != kAllClients)
-            LOG_TRACE(">> Response CMD %d to client %d. Size = %d", packet.CmdId, client.id, packet.payload.size());
+            LOG_TRACE(">> Response CMD %d to client %d. Size = %d", packet.CmdId, client.id,
+                      packet.payload.size());
         if (!client.socket.SendAll(bytes, kSendTimeoutMs)) {
             client.stalled = true;
             client.socket.Shutdown();

@@ -51,7 +51,8 @@ public:
     /// A client's request.
     explicit CCmd(const CommandPacket& request) : m_request(request), m_answerOwed(true) {}
     /// An internal command, which never answers. It may borrow the id and payload of a request.
-    explicit CCmd(uint32_t cmdId = 0, Bytes payload = {}) : m_request{.CmdId = cmdId, .payload = std::move(payload)} {}
+    explicit CCmd(uint32_t cmdId = 0, Bytes payload = {})
+        : m_request{.CmdId = cmdId, .payload = std::move(payload)} {}
     ~CCmd() override;
 
     virtual const char* GetName() const { return "CCmd"; }

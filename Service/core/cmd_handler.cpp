@@ -95,8 +95,9 @@ void CCmdHandler::CancelAllPendingCommands() {
 
 bool CCmdHandler::FindCommandByName(std::string_view name, const std::function<bool(const CCmd&)>& test) const {
     const Locked lock{*this};
-    return std::any_of(m_queue.begin(), m_queue.end(),
-                       [&](const CmdPtr& command) { return command->GetName() == name && (!test || test(*command)); });
+    return std::any_of(m_queue.begin(), m_queue.end(), [&](const CmdPtr& command) {
+        return command->GetName() == name && (!test || test(*command));
+    });
 }
 
 }  // namespace trv

@@ -10,7 +10,8 @@ namespace trv {
 /// The queue of commands that wait for the core thread. Any thread may use it.
 class CCmdHandler {
 public:
-    CCmdHandler(os::Event& commandEvent, const Catalog& catalog) : m_commandEvent(commandEvent), m_catalog(catalog) {}
+    CCmdHandler(os::Event& commandEvent, const Catalog& catalog)
+        : m_commandEvent(commandEvent), m_catalog(catalog) {}
 
     /// How to make the internal commands: `queue.AddCommandToQueue(queue.Make().systemSetup())`.
     const Catalog& Make() const { return m_catalog; }

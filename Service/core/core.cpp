@@ -43,7 +43,8 @@ void CCore::Run(const PacketSink& respond) {
 }
 
 void CCore::ApplyStartupSettings() {
-    if (const auto atStart = CGlobalSettings::GetIntegerValue("AutoConnectStartup"); atStart == 0 || atStart == 1)
+    if (const auto atStart = CGlobalSettings::GetIntegerValue("AutoConnectStartup");
+        atStart == 0 || atStart == 1)
         CGlobalSettings::SetIntegerValue("AutoConnect", *atStart);
     if (const auto radio = CGlobalSettings::GetIntegerValue("LastKnownRadioState")) {
         LOG_AS(kRun, log::kInfo, "Last Known RadioState is %d", *radio);

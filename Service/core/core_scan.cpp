@@ -50,7 +50,8 @@ void CCore::ScanForDevice() {
         TP_CloseDevice();
         break;
     case TP_NO_DEVICE:
-        LOG_INFO("Device Scan: No Matching device found (attempt: %d, next scan in %d ms)", attempt, ScanIntervalMs());
+        LOG_INFO("Device Scan: No Matching device found (attempt: %d, next scan in %d ms)", attempt,
+                 ScanIntervalMs());
         break;
     case TP_OPEN_FAILED:
         LOG_WARNING("Failed to open device.. Set device as Not Available.");
@@ -96,7 +97,8 @@ void CCore::StartModule() {
         LOG_INFO("Brisel: Wait extra time.");
         Pause(2000);
     }
-    const int64_t rest = int64_t{CGlobalSettings::GetIntegerValue("StartupDelay").value_or(0)} - polls * kPollMs;
+    const int64_t rest =
+        int64_t{CGlobalSettings::GetIntegerValue("StartupDelay").value_or(0)} - polls * kPollMs;
     if (rest > 100 && rest < 20000) {
         LOG_INFO("Adding extra startup sleep of %d ms", static_cast<int>(rest));
         Pause(static_cast<uint32_t>(rest));

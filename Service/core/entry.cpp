@@ -56,8 +56,9 @@ bool RunInConsole(Service& service) {
     const int error = service.StartTrelvane();
     if (error != 0) {
         LOG_AS(kMain, log::kError, "StartCon::Trelvane stopped caused by error: %d\n", error);
-        std::printf("Trelvane could not start: %s\n",
-                    error == -1 ? "it is running already, or lacks the rights to" : "it cannot listen for clients");
+        std::printf("Trelvane could not start: %s\n", error == -1
+                                                          ? "it is running already, or lacks the rights to"
+                                                          : "it cannot listen for clients");
     }
     ended.Set();
     stopThread.join();

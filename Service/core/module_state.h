@@ -31,7 +31,8 @@ class CModuleState final : public ModuleModel {
 public:
     using OptionalText = std::optional<std::string>;
 
-    CModuleState(CCmdHandler& cmdHandler, CDataCache& dataCache) : m_cmdHandler(cmdHandler), m_dataCache(dataCache) {}
+    CModuleState(CCmdHandler& cmdHandler, CDataCache& dataCache)
+        : m_cmdHandler(cmdHandler), m_dataCache(dataCache) {}
 
     CCmdHandler& GetCmdHandler() const { return m_cmdHandler; }
     void SetClientCallback(PacketSink callback) { Write(m_clientCallback, std::move(callback)); }
@@ -145,7 +146,9 @@ public:
     /// Sends a packet that was built elsewhere.
     void SendToClients(const CommandPacket& packet) const;
     void SendModuleStateEvent(uint32_t clientId, ModulePresentState state) const;
-    void SendModuleStateEventTo(uint32_t clientId) const { SendModuleStateEvent(clientId, GetModulePresentState()); }
+    void SendModuleStateEventTo(uint32_t clientId) const {
+        SendModuleStateEvent(clientId, GetModulePresentState());
+    }
     void SendCfunEvent(uint32_t clientId = kAllClients) const;
     void SendSimLockStateEvent(uint32_t clientId = kAllClients) const;
     void SendNetRegistrationEvent(uint32_t clientId = kAllClients) const;

@@ -43,7 +43,8 @@ ErrorCode CModuleState::HandleDiagnosRequest(const CommandPacket& request) const
 ErrorCode CModuleState::HandleDebugStatusDump() const {
     const std::lock_guard lock{m_mutex};
     LOG_INFO("@ IsBrisel: %d", TP_IsBrisel());
-    LOG_INFO("@ Module Available: %d %s", m_presentState, m_presentState == MODULE_STATE_READY ? "(Available)" : "");
+    LOG_INFO("@ Module Available: %d %s", m_presentState,
+             m_presentState == MODULE_STATE_READY ? "(Available)" : "");
     LOG_INFO("@ IsInitialized: %d", m_isInitialized);
     LOG_INFO("@ System in Sleep: %d", m_systemInSleep);
     LOG_INFO("@ Prepare for sleep: %d", m_prepareForSleep);

@@ -15,7 +15,9 @@ const char* Describe(int32_t value, const char* const (&texts)[Count], const cha
 
 void WriteProfile(PayloadWriter& out, const ConnectionProfile& profile, const std::string& apn) {
     out.I32(profile.nProfileId).U32(!profile.szPassword.empty());
-    out.Text16(Widen(profile.szProfileName)).Text16(Widen(profile.szUserName)).Text16(Widen(profile.szPassword));
+    out.Text16(Widen(profile.szProfileName))
+        .Text16(Widen(profile.szUserName))
+        .Text16(Widen(profile.szPassword));
     out.Text16(Widen(profile.szDns1)).Text16(Widen(profile.szDns2));
     out.Text(apn).Text(profile.szAuthProt).Text16(Widen(profile.szStaticIp)).Align();
 }
@@ -84,15 +86,16 @@ void CModuleState::SendGPSEvent(uint32_t clientId) const {
     LOG_INFO("%s", Describe(live.gpsStatus, kStatuses, "GPS status unknown"));
     LOG_INFO(">> Broadcast: TRV_EVENT_GPS_STATUS (mode %d, status %d, tstatus %d, fbstatus %d)", live.gpsMode,
              live.gpsStatus, live.gpsTrackingStatus, live.gpsFallbackStatus);
-    Send(CommandPacket::Event(TRV_EVENT_GPS_STATUS,
-                              Words(live.gpsStatus, live.gpsTrackingStatus, live.gpsMode, live.gpsFallbackStatus),
-                              clientId));
+    Send(CommandPacket::Event(
+        TRV_EVENT_GPS_STATUS,
+        Words(live.gpsStatus, live.gpsTrackingStatus, live.gpsMode, live.gpsFallbackStatus), clientId));
 }
 
 void CModuleState::SendProfileEvent(uint32_t clientId) const {
     std::unique_lock lock{m_mutex};
     const ProfileStatus status = m_profileStatus;
-    const bool single = status == AUTO_PROFILE_SET || status == MANUAL_PROFILE_SET || status == MANUAL_PROFILE_SET_PROVISIONING;
+    const bool single =
+        status == AUTO_PROFILE_SET || status == MANUAL_PROFILE_SET || status == MANUAL_PROFILE_SET_PROVISIONING;
     std::vector<ConnectionProfile> profiles;
     if (single)
         profiles.push_back(m_currentProfile);
@@ -104,7 +107,8 @@ void CModuleState::SendProfileEvent(uint32_t clientId) const {
     PayloadWriter out;
     out.I32(status).U32(static_cast<uint32_t>(profiles.size()));
     for (const ConnectionProfile& profile : profiles) {
-        LOG_INFO("Sending profile status event - profile info (id %d, name %s)", profile.nProfileId, profile.szProfileName);
+        LOG_INFO("Sending profile status event - profile info (id %d, name %s)", profile.nProfileId,
+                 profile.szProfileName);
         const bool secondary = single && !profile.szSecondaryApn.empty() &&
                                CGlobalSettings::GetIntegerValue("LastSuccessfulApn") == 2;
         WriteProfile(out, profile, secondary ? profile.szSecondaryApn : profile.szApn);
@@ -175,9 +179,16 @@ void CModuleState::SendCurrentCellInformation(uint32_t clientId) const {
 
     CommandPacket event = CommandPacket::Event(TRV_EVENT_CURRENT_CELL_INFO, {}, clientId);
     if (serviceType != 0 && network.mcc && network.mnc) {
-        LOG_INFO(">> Broadcast: TRV_EVENT_CURRENT_CELL_INFO: Service Type: %d, Cell id: %s, Mcc: %s, Mnc: %s, Lac: %s",
-                 serviceType, cell.id, *network.mcc, *network.mnc, cell.lac);
-        event.payload = PayloadWriter{}.I32(serviceType).Text(cell.id).Text(*network.mcc).Text(*network.mnc).Text(cell.lac).Take();
+        LOG_INFO(
+            ">> Broadcast: TRV_EVENT_CURRENT_CELL_INFO: Service Type: %d, Cell id: %s, Mcc: %s, Mnc: %s, Lac: %s",
+            serviceType, cell.id, *network.mcc, *network.mnc, cell.lac);
+        event.payload = PayloadWriter{}
+                            .I32(serviceType)
+                            .Text(cell.id)
+                            .Text(*network.mcc)
+                            .Text(*network.mnc)
+                            .Text(cell.lac)
+                            .Take();
     } else {
         LOG_INFO(">> Broadcast: TRV_EVENT_CURRENT_CELL_INFO: TRV_NO_VALID_DATA");
         event.ErrorCode = TRV_NO_VALID_DATA;

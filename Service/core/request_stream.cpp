@@ -45,10 +45,12 @@ std::vector<RequestStream::Request> RequestStream::Take(ByteView block) {
             m_toSkip = header.PayloadSize;
         } else if (const size_t size = kPacketHeaderSize + header.PayloadSize; !Fill(block, size)) {
             if (!reassembled)
-                LOG_AS(kCaller, log::kInfo, "Split packet received: Remaining bytes (%d) in packet", size - m_partial.size());
+                LOG_AS(kCaller, log::kInfo, "Split packet received: Remaining bytes (%d) in packet",
+                       size - m_partial.size());
             return requests;
         }
-        requests.push_back({CommandPacket::From(header, ByteView{m_partial}.subspan(kPacketHeaderSize)), reassembled, oversized});
+        requests.push_back({CommandPacket::From(header, ByteView{m_partial}.subspan(kPacketHeaderSize)),
+                            reassembled, oversized});
         m_partial.clear();
     }
 }

@@ -35,7 +35,8 @@ int Service::StartTrelvane() {
     // Before the first client can ask for anything.
     const PacketSink respond = [this](const CommandPacket& packet) { m_api.CoreCallback(packet); };
     m_core.GetModuleState().SetClientCallback(respond);
-    if (const int error = m_api.Start([this](const CommandPacket& packet) { return m_core.HandleApiPacket(packet); })) {
+    if (const int error =
+            m_api.Start([this](const CommandPacket& packet) { return m_core.HandleApiPacket(packet); })) {
         LOG_CRITICAL("Failed to start API (%d)", error);
         return -2;
     }
@@ -71,7 +72,8 @@ uint32_t Service::OnShutdown() {
     m_core.HandleSystemEvent(SYS_SHUTDOWN);
     os::Sleep(100);
     // A connection has to be taken down first.
-    const uint32_t waitHintMs = CGlobalSettings::GetIntegerValue("AutoConnect").value_or(0) ? 2500 : kDefaultWaitHintMs;
+    const uint32_t waitHintMs =
+        CGlobalSettings::GetIntegerValue("AutoConnect").value_or(0) ? 2500 : kDefaultWaitHintMs;
     try {
         const std::lock_guard lock{m_shutdownMutex};
         if (!m_shutdownThread.joinable())

@@ -100,7 +100,8 @@ const PatternList* CGlobalSettings::GetDeviceList(std::string_view name, std::op
     const std::lock_guard lock{m_mutex};
     if (!cache) {
         PatternList list;
-        if (!WasRead("CGlobalSettings::GetDeviceList", name, os::ReadRegistry({kServiceKey}, name, list, kMaxListBytes))) {
+        if (!WasRead("CGlobalSettings::GetDeviceList", name,
+                     os::ReadRegistry({kServiceKey}, name, list, kMaxListBytes))) {
             LOG_CRITICAL("No vaild %s found", name);
             return nullptr;
         }

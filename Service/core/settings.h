@@ -21,16 +21,22 @@ public:
 
     static std::optional<int32_t> GetInteger(std::string_view key, std::string_view name);
     static bool SetInteger(std::string_view key, std::string_view name, int32_t value);
-    static std::optional<int32_t> GetIntegerValue(std::string_view name) { return GetInteger(kServiceKey, name); }
-    static bool SetIntegerValue(std::string_view name, int32_t value) { return SetInteger(kServiceKey, name, value); }
+    static std::optional<int32_t> GetIntegerValue(std::string_view name) {
+        return GetInteger(kServiceKey, name);
+    }
+    static bool SetIntegerValue(std::string_view name, int32_t value) {
+        return SetInteger(kServiceKey, name, value);
+    }
     static std::optional<uint64_t> GetInteger64(std::string_view name);
     static bool SetInteger64(std::string_view name, uint64_t value);
 
     // `maxBytes` bounds the stored UTF-16 text with its terminator: 40 allows 19 characters.
-    static std::optional<std::u16string> GetStringWithPath16(std::string_view key, std::string_view name, size_t maxBytes);
+    static std::optional<std::u16string> GetStringWithPath16(std::string_view key, std::string_view name,
+                                                             size_t maxBytes);
     static std::optional<std::u16string> GetString16(std::string_view name, size_t maxBytes);
     static bool SetString16(std::string_view name, std::u16string_view text);
-    static std::optional<std::string> GetStringWithPath(std::string_view key, std::string_view name, size_t maxBytes);
+    static std::optional<std::string> GetStringWithPath(std::string_view key, std::string_view name,
+                                                        size_t maxBytes);
     static std::optional<std::string> GetString(std::string_view name, size_t maxBytes);
     static bool SetString(std::string_view name, std::string_view text);
 
@@ -40,7 +46,9 @@ public:
     static bool SetSuplAllowNI(bool allow) { return SetIntegerValue("SuplAllowNI", allow); }
     static bool GetSuplEnabled() { return GetIntegerValue("SuplEnabled").value_or(0) != 0; }
     static bool SetSuplEnabled(bool enabled) { return SetIntegerValue("SuplEnabled", enabled); }
-    static std::string GetSuplSlpAddress(size_t maxBytes) { return GetString("SuplSlpAddress", maxBytes).value_or(""); }
+    static std::string GetSuplSlpAddress(size_t maxBytes) {
+        return GetString("SuplSlpAddress", maxBytes).value_or("");
+    }
     static bool SetSuplSlpAddress(std::string_view address) { return SetString("SuplSlpAddress", address); }
 
     // Read once and then kept for the life of the process. Null while the value cannot be read.

@@ -27,7 +27,8 @@ enum AtParseResult {
 constexpr std::string_view kAtPrompt = "> ";
 
 /// One AT command and what its answer yielded. By itself it is a command whose answer is only a final result;
-/// a subclass overrides Parse() for its information lines, and OnFinalResult() if there is more to do at the end.
+/// a subclass overrides Parse() for its information lines, and OnFinalResult() if there is more to do at the
+/// end.
 class CAtCmd {
 public:
     /// `command` carries its own line end. `prefix` is how the information lines start.

@@ -119,7 +119,8 @@ AtParseResult CAtCmdReadSimMem::OnFinalResult(ModuleModel&) {
 }
 
 CAtCmdWriteSimMem::CAtCmdWriteSimMem(SimFile file, std::string_view hexData)
-    : CAtCmd(Format("AT+CRSM=%d,%d,%d,%d,%d,\"%s\"\r\n", kUpdateBinary, file, 0, 0, hexData.size() / 2, hexData)) {}
+    : CAtCmd(Format("AT+CRSM=%d,%d,%d,%d,%d,\"%s\"\r\n", kUpdateBinary, file, 0, 0, hexData.size() / 2,
+                    hexData)) {}
 
 AtParseResult CAtCmdWriteSimMem::Parse(std::string_view line, ModuleModel&) {
     if (line.starts_with("+CRSM: 144,0"))

@@ -101,7 +101,8 @@ std::u16string Ucs2HexToWide(std::string_view hex) {
 }
 
 bool IsSafeAtText(std::string_view text) {
-    return std::none_of(text.begin(), text.end(), [](unsigned char c) { return c == '"' || c < 0x20 || c == 0x7F; });
+    return std::none_of(text.begin(), text.end(),
+                        [](unsigned char c) { return c == '"' || c < 0x20 || c == 0x7F; });
 }
 
 std::string AtTraceForm(std::string_view text) {

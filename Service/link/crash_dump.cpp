@@ -10,8 +10,8 @@ constexpr int kLogComponent = log::kQueue;
 
 void CreateMiniDump(const os::Crash& crash) {
     const os::LocalTime t = os::Now();
-    const std::string name =
-        Format("%s_%d%02d%02d_%02d%02d%02d.dmp", "Trelvane", t.year, t.month, t.day, t.hour, t.minute, t.second);
+    const std::string name = Format("%s_%d%02d%02d_%02d%02d%02d.dmp", "Trelvane", t.year, t.month, t.day,
+                                    t.hour, t.minute, t.second);
     switch (os::WriteCrashDump(name, crash)) {
     case os::DumpResult::Written:
         LOG_INFO("Minidump created.\n");

@@ -48,14 +48,17 @@ bool TP_MatchPattern(std::u16string_view pattern, std::u16string_view text) {
         else if (pattern.front() != u'*')
             return false;
         else
-            text.remove_prefix(pattern.size() == 1 ? text.size() : std::min(text.find(pattern[1]), text.size()));
+            text.remove_prefix(pattern.size() == 1 ? text.size()
+                                                   : std::min(text.find(pattern[1]), text.size()));
     }
     return text.empty();
 }
 
 std::optional<std::string> EnumerateSerialPorts(const PatternList& patterns) {
     for (const os::SerialPortInfo& port : os::ListSerialPorts()) {
-        const auto matches = [&port](const auto& pattern) { return TP_MatchPattern(pattern, port.description); };
+        const auto matches = [&port](const auto& pattern) {
+            return TP_MatchPattern(pattern, port.description);
+        };
         if (std::none_of(patterns.begin(), patterns.end(), matches))
             continue;
         LOG_INFO("Found device \"%S\"", port.description);

@@ -4,6 +4,7 @@
 #include <mutex>
 #include <system_error>
 #include <thread>
+#include <utility>
 
 #include "debuglog/log.h"
 #include "platform/event.h"
@@ -129,13 +130,15 @@ TransportResult TP_WriteSplitData(ByteView chunk) {
         rest = rest.subspan(written);
         os::Sleep(100);
     }
-    LOG_ERROR("Failed to write entire string to driver (wrote %d of %d)", chunk.size() - rest.size(), chunk.size());
+    LOG_ERROR("Failed to write entire string to driver (wrote %d of %d)", chunk.size() - rest.size(),
+              chunk.size());
     return TP_SYSTEM_ERROR;
 }
 
 }  // namespace
 
-TransportResult TP_OpenDevice(const PatternList* deviceList, const PatternList* ndisList, TransportCallback callback) {
+TransportResult TP_OpenDevice(const PatternList* deviceList, const PatternList* ndisList,
+                              TransportCallback callback) {
     LOG_INFO("Scan for Device");
     std::unique_lock lock{g_openAndClose};
     if (OpenLink()) {

@@ -35,7 +35,8 @@ using PatternList = std::vector<std::u16string>;
 /// Must not open or close the port.
 using TransportCallback = std::function<void(TransportEvent event, int parameter)>;
 
-TransportResult TP_OpenDevice(const PatternList* deviceList, const PatternList* ndisList, TransportCallback callback);
+TransportResult TP_OpenDevice(const PatternList* deviceList, const PatternList* ndisList,
+                              TransportCallback callback);
 TransportResult TP_CloseDevice();
 
 /// TP_MORE_DATA when the buffer was too small for all that has arrived.

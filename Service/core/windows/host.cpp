@@ -104,7 +104,8 @@ std::optional<char> ReadConsoleKey(os::Event& cancel) {
     DWORD count = 0;
     while (WaitForMultipleObjects(2, waits, FALSE, INFINITE) == WAIT_OBJECT_0 + 1 &&
            ReadConsoleInputA(input, &record, 1, &count)) {
-        if (record.EventType == KEY_EVENT && record.Event.KeyEvent.bKeyDown && record.Event.KeyEvent.uChar.AsciiChar)
+        if (record.EventType == KEY_EVENT && record.Event.KeyEvent.bKeyDown &&
+            record.Event.KeyEvent.uChar.AsciiChar)
             return record.Event.KeyEvent.uChar.AsciiChar;
     }
     return std::nullopt;

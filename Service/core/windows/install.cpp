@@ -15,7 +15,8 @@ using ServiceHandle = os::Unique<SC_HANDLE, CloseServiceHandle>;
 /// The service manager has no current directory to complete a path with.
 std::wstring FullPath(const std::string& path) {
     std::wstring full(32768, L'\0');
-    full.resize(GetFullPathNameW(os::ToWide(path).c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr));
+    full.resize(
+        GetFullPathNameW(os::ToWide(path).c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr));
     return full;
 }
 
@@ -37,10 +38,10 @@ int InstallCoreService(const std::string& programPath) {
             std::printf("Failed to open SC Manager LastError=%lu\n", error);
         return 1;
     }
-    const ServiceHandle service{CreateServiceW(manager.Get(), os::ToWide(kServiceName).c_str(), L"Trelvane Handler",
-                                               SERVICE_ALL_ACCESS, SERVICE_WIN32_OWN_PROCESS, SERVICE_AUTO_START,
-                                               SERVICE_ERROR_NORMAL, commandLine.c_str(), nullptr, nullptr, nullptr,
-                                               nullptr, nullptr)};
+    const ServiceHandle service{
+        CreateServiceW(manager.Get(), os::ToWide(kServiceName).c_str(), L"Trelvane Handler", SERVICE_ALL_ACCESS,
+                       SERVICE_WIN32_OWN_PROCESS, SERVICE_AUTO_START, SERVICE_ERROR_NORMAL, commandLine.c_str(),
+                       nullptr, nullptr, nullptr, nullptr, nullptr)};
     if (!service) {
         std::printf("Failed to Create Service\n\n");
         return 1;

@@ -85,7 +85,8 @@ uint32_t OnDeviceEvent(Service& service, uint32_t eventType, const void* eventDa
 
 }  // namespace
 
-ControlOutcome ServiceCtrlHandler(Service& service, uint32_t control, uint32_t eventType, const void* eventData) {
+ControlOutcome ServiceCtrlHandler(Service& service, uint32_t control, uint32_t eventType,
+                                  const void* eventData) {
     constexpr uint32_t kHint = Service::kDefaultWaitHintMs;
     switch (control) {
     case SERVICE_CONTROL_STOP:

@@ -14,6 +14,7 @@ struct ControlOutcome {
 };
 
 /// Turns a control of the Windows service manager into a call on the service.
-ControlOutcome ServiceCtrlHandler(Service& service, uint32_t control, uint32_t eventType, const void* eventData);
+ControlOutcome ServiceCtrlHandler(Service& service, uint32_t control, uint32_t eventType,
+                                  const void* eventData);
 
 }  // namespace trv

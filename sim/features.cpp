@@ -1,0 +1,31 @@
+// The list of all that the modem knows. A feature may use those before it in its constructor, and any later.
+
+#include "sim/basics.h"
+
+// SIM, radio and network.
+
+// The packet connection.
+
+// Messages.
+
+// GPS.
+
+// Managing the module.
+
+namespace sim {
+
+void Modem::AddFeatures() {
+    m_features.push_back(std::make_unique<Basics>(*this));
+
+    // SIM, radio and network.
+
+    // The packet connection.
+
+    // Messages.
+
+    // GPS.
+
+    // Managing the module.
+}
+
+}  // namespace sim

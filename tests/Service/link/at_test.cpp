@@ -1,0 +1,127 @@
+#include <gmock/gmock.h>
+
+#include "Service/core/data_cache.h"
+#include "Service/core/module_state.h"
+#include "Service/link/at_generic.h"
+#include "Service/link/at_handler.h"
+#include "Service/link/at_text.h"
+#include "Service/link/transport.h"
+
+namespace trv {
+namespace {
+
+using namespace std::string_view_literals;
+using testing::ElementsAre;
+
+TEST(Patterns, AStarTakesTheShortestRunAndNeverBacktracks) {
+    for (const auto& [pattern, text, matches] : {std::tuple{u"*", u"anything", true},
+                                                 {u"abc*", u"abc", true},
+                                                 {u"a*d", u"abcd", true},
+                                                 {u"*b", u"abab", false},
+                                                 {u"a*d", u"abc", false},
+                                                 {u"abc", u"ABC", false}})
+        EXPECT_EQ(TP_MatchPattern(pattern, text), matches);
+}
+
+TEST(AtFields, NumbersMoveTheCursorByTheRules) {
+    struct Case {
+        std::string_view line;
+        std::optional<int32_t> value;
+        std::string_view rest;
+    };
+    for (auto [line, value, rest] : {Case{" , -12,3", -12, ",3"},
+                                     {",,5", {}, ",5"},
+                                     {", abc", {}, "abc"},
+                                     {" ", {}, " "},
+                                     {"99999999999999999999x", INT32_MAX, "x"}}) {
+        EXPECT_EQ(AtParseInt(line), value) << rest;
+        EXPECT_EQ(line, rest);
+    }
+}
+
+TEST(AtFields, TextsMustBeWholeAndFit) {
+    std::string_view line = R"( ,"a,b", c,"open)";
+    EXPECT_EQ(AtParseQuotedString(line, 3), std::nullopt);
+    EXPECT_EQ(AtParseQuotedString(line, 4), "a,b");
+    EXPECT_EQ(AtParseField(line), " c");
+    EXPECT_EQ(AtParseQuotedString(line), std::nullopt);
+    EXPECT_EQ(Ucs2HexToWide(WideToUcs2Hex(u"A€") + "0"), u"A€");
+    EXPECT_FALSE(IsSafeAtText("a\"") || IsSafeAtText("a\r") || IsSafeAtText("\x1A"));
+    EXPECT_TRUE(IsSafeAtText("a;b,\xE9"));
+}
+
+// No port is open, so nothing is written; the answers are fed in by hand.
+struct AtHandler : testing::Test, UnsolicitedParser {
+    bool IsReport(std::string_view line) const override {
+        return line.starts_with("+CMT: ") || line.starts_with("+CREG: ");
+    }
+    bool AwaitsAnnouncedLine() const override {
+        return !reports.empty() && reports.back().starts_with("+CMT: ");
+    }
+    bool ParseForUnsolicitedAt(std::string_view line) override { return reports.emplace_back(line), true; }
+
+    /// Byte by byte, after the command's echo.
+    void Exchange(CAtCmd& command, std::string_view answer) {
+        handler.SendAtCommand(command);
+        for (const char c : command.m_command + std::string{answer})
+            handler.ParseAtData({&c, 1});
+    }
+
+    os::Event event;
+    Catalog catalog;
+    CCmdHandler queue{event, catalog};
+    CDataCache cache;
+    CModuleState state{queue, cache};
+    std::vector<std::string> reports;
+    CAtHandler handler{state, *this, [] {}};
+};
+
+TEST_F(AtHandler, ReportsInMidAnswerAreNotLostAndDoNotEndTheCommand) {
+    CAtCmdString imei{"AT+CGSN\r\n"};
+    Exchange(imei,
+             "+CMT: ,3\r\nABCD\r\n12\0"
+             "34\r\n+CREG: 1\r\nOK\r\n"sv);
+    EXPECT_EQ(imei.m_answer, "1234");
+
+    CAtCmd plain{"AT+CREG=2\r\n"};
+    Exchange(plain, "stray\r\n+CREG: 5\r\n+CME ERROR: 10\r\n");
+    EXPECT_EQ(plain.m_nAtErrorCode, 0xF00Au);
+
+    CAtCmdString asked{"at+creg?\r\n"};
+    Exchange(asked, "+CREG: 2,1\r\nOK\r\n");
+    EXPECT_EQ(asked.m_answer, "+CREG: 2,1");
+    EXPECT_THAT(reports, ElementsAre("+CMT: ,3", "ABCD", "+CREG: 1", "+CREG: 5"));
+}
+
+TEST_F(AtHandler, GivesEachAnswerItsResult) {
+    for (const auto& [answer, result] : {std::pair{"+X: 7\r\nOK\r\n", 0u},
+                                         {"+X: \r\nOK\r\n", 14u},
+                                         {"7\r\nOK\r\n", 14u},
+                                         {"+CMS ERROR: 500\r\n", 0xE1F4u},
+                                         {"+CME ERROR: busy\r\n", 14u}}) {
+        CAtCmdInt query{"AT+X?\r\n", "+X:"};
+        Exchange(query, answer);
+        EXPECT_EQ(query.m_nAtErrorCode, result) << answer;
+    }
+
+    CAtCmdSendPDU prompted{"AT+CMGS=5\r", kAtPrompt};
+    Exchange(prompted, "\r\n> ");
+    EXPECT_TRUE(prompted.IsOk() && !handler.IsBusy());
+
+    CAtCmdEcho refused{false};
+    Exchange(refused, "ERROR\r\n");
+    EXPECT_TRUE(state.IsEchoEnabled());
+}
+
+TEST_F(AtHandler, ASimReadTakesTheSimsLengthButNotForEver) {
+    CAtCmdReadSimMem read{EF_SPDI, 94};
+    for (const AtParseResult expected : {AT_PARSE_RESEND, AT_PARSE_RESEND, AT_PARSE_RESEND, AT_PARSE_FAILED}) {
+        read.TakeLine("+CRSM: 103,40", state);
+        EXPECT_EQ(read.TakeLine("OK", state), expected);
+    }
+    EXPECT_EQ(read.m_command, "AT+CRSM=176,28621,0,0,40\r\n");
+    EXPECT_EQ(read.m_nAtErrorCode, TRV_AT_ERROR);
+}
+
+}  // namespace
+}  // namespace trv

@@ -1,0 +1,122 @@
+#include "tests/rig/raw_client.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+#include "platform/clock.h"
+#include "platform/format.h"
+
+namespace trv::test {
+namespace {
+
+constexpr uint32_t kPatienceMs = 40000;
+
+RawClient::Filter IsResponse(uint32_t packetId) {
+    return [=](const Received& packet) {
+        return packet.CmdType == TRV_TYPE_RESPONSE && packet.PacketId == packetId;
+    };
+}
+
+RawClient::Filter IsEvent(uint32_t eventId) {
+    return [=](const Received& packet) { return packet.CmdType == TRV_TYPE_EVENT && packet.CmdId == eventId; };
+}
+
+}  // namespace
+
+int32_t Received::Word(size_t index) const {
+    PayloadReader in{payload};
+    in.Raw(index * 4);
+    const int32_t word = in.I32();
+    if (!in.Ok())
+        throw std::runtime_error{Format("packet %u (error %u) has no word %u", CmdId, ErrorCode, index)};
+    return word;
+}
+
+RawClient::RawClient(uint16_t port) : m_socket(os::Socket::Connect(port, kPatienceMs)) {
+    Request(TRV_CMD_GET_DIAGNOSIS);
+}
+
+uint32_t RawClient::Send(uint32_t cmdId, Bytes payload) {
+    SendBytes(
+        CommandPacket{.CmdId = cmdId, .PacketId = m_nextPacketId, .payload = std::move(payload)}.Serialize());
+    return m_nextPacketId++;
+}
+
+void RawClient::SendBytes(ByteView bytes) const {
+    if (!m_socket.SendAll(bytes, kPatienceMs))
+        throw std::runtime_error{"cannot send to the service"};
+}
+
+bool RawClient::Receive(uint32_t timeoutMs) {
+    if (!os::WaitReadable(m_socket, timeoutMs))
+        return true;
+    uint8_t block[65536];
+    const std::optional<size_t> count = m_socket.Receive(block);
+    m_stream.insert(m_stream.end(), block, block + count.value_or(0));
+
+    ByteView rest = m_stream;
+    while (const auto header = PacketHeader::Parse(rest)) {
+        if (header->Magic != kPacketMagic || header->PayloadSize > kMaxResponsePayload)
+            throw std::runtime_error{"the service sent a broken packet"};
+        if (rest.size() < kPacketHeaderSize + header->PayloadSize)
+            break;
+        m_received.push_back(
+            {CommandPacket::From(*header, rest.subspan(kPacketHeaderSize, header->PayloadSize))});
+        rest = rest.subspan(kPacketHeaderSize + header->PayloadSize);
+    }
+    m_stream = ToBytes(rest);
+    return count.has_value();
+}
+
+void RawClient::ReceiveWaiting() {
+    while (os::WaitReadable(m_socket, 0) && Receive(0)) {
+    }
+}
+
+Received RawClient::WaitFor(const std::string& what, const Filter& wanted) {
+    for (const uint32_t start = os::TickCount(); os::TickCount() - start < kPatienceMs;) {
+        if (const auto found = std::find_if(m_received.begin(), m_received.end(), wanted);
+            found != m_received.end()) {
+            Received packet = std::move(*found);
+            m_received.erase(found);
+            return packet;
+        }
+        if (!Receive(1000))
+            throw std::runtime_error{"the service hung up before " + what};
+    }
+    throw std::runtime_error{"waited in vain for " + what};
+}
+
+Received RawClient::WaitForResponse(uint32_t packetId) {
+    return WaitFor(Format("the response to packet %u", packetId), IsResponse(packetId));
+}
+
+bool RawClient::HasResponse(uint32_t packetId) {
+    ReceiveWaiting();
+    return std::any_of(m_received.begin(), m_received.end(), IsResponse(packetId));
+}
+
+Received RawClient::WaitForEvent(uint32_t eventId, const Filter& filter) {
+    for (;;) {
+        Received event = WaitFor(Format("event %u", eventId), IsEvent(eventId));
+        if (!filter || filter(event))
+            return event;
+    }
+}
+
+Received RawClient::WaitForEvent(uint32_t eventId, int32_t firstWord) {
+    return WaitForEvent(
+        eventId, [=](const Received& event) { return event.payload.size() >= 4 && event.Word() == firstWord; });
+}
+
+size_t RawClient::CountEvents(uint32_t eventId) {
+    ReceiveWaiting();
+    return std::count_if(m_received.begin(), m_received.end(), IsEvent(eventId));
+}
+
+void RawClient::ForgetEvents() {
+    ReceiveWaiting();
+    std::erase_if(m_received, [](const Received& packet) { return packet.CmdType == TRV_TYPE_EVENT; });
+}
+
+}  // namespace trv::test

@@ -1,0 +1,59 @@
+#pragma once
+
+#include <deque>
+#include <functional>
+
+#include "platform/socket.h"
+#include "protocol/module_types.h"
+#include "protocol/packet.h"
+
+namespace trv::test {
+
+/// A packet from the service.
+struct Received : CommandPacket {
+    /// The n-th word of the payload.
+    int32_t Word(size_t index = 0) const;
+    /// The payload up to its first NUL.
+    std::string Text() const { return PayloadReader{payload}.TextOrRest(); }
+};
+
+/// A client that speaks packets. A wait that runs out throws, which fails the test.
+class RawClient {
+public:
+    RawClient() = default;
+    /// Returns once the service knows of the client, so that it misses no later event.
+    explicit RawClient(uint16_t port);
+
+    /// Returns the packet id.
+    uint32_t Send(uint32_t cmdId, Bytes payload = {});
+    void SendBytes(ByteView bytes) const;
+    Received WaitForResponse(uint32_t packetId);
+    bool HasResponse(uint32_t packetId);
+    Received Request(uint32_t cmdId, Bytes payload = {}) {
+        return WaitForResponse(Send(cmdId, std::move(payload)));
+    }
+
+    using Filter = std::function<bool(const Received&)>;
+    /// Takes the oldest event with this id that passes the filter, and drops the older ones that do not.
+    Received WaitForEvent(uint32_t eventId, const Filter& filter = nullptr);
+    /// The same for an event whose first word is this.
+    Received WaitForEvent(uint32_t eventId, int32_t firstWord);
+    /// The events with this id that have arrived and not been taken.
+    size_t CountEvents(uint32_t eventId);
+    void ForgetEvents();
+
+    const os::Socket& Socket() const { return m_socket; }
+
+private:
+    Received WaitFor(const std::string& what, const Filter& wanted);
+    /// False when the connection is down.
+    bool Receive(uint32_t timeoutMs);
+    void ReceiveWaiting();
+
+    os::Socket m_socket;
+    Bytes m_stream;
+    std::deque<Received> m_received;
+    uint32_t m_nextPacketId = 1;
+};
+
+}  // namespace trv::test

@@ -1,0 +1,138 @@
+#include "tests/rig/service_test.h"
+
+#include <fcntl.h>
+
+#include "platform/registry.h"
+
+namespace trv::test {
+namespace {
+
+size_t CountIn(std::string_view text, std::string_view part) {
+    size_t count = 0;
+    for (size_t at = text.find(part); at != text.npos; at = text.find(part, at + part.size()))
+        ++count;
+    return count;
+}
+
+void Require(const std::string& what, const std::function<bool()>& condition) {
+    if (!Eventually(condition))
+        throw std::runtime_error{"waited in vain for " + what};
+}
+
+/// The last lines, without the levels that say most and tell least.
+std::string Digest(std::string_view log) {
+    std::string digest;
+    for (size_t end = 0; (end = log.find('\n')) != log.npos; log.remove_prefix(end + 1)) {
+        const std::string_view line = log.substr(0, end + 1);
+        if (int level = 0; std::sscanf(std::string{line}.c_str(), "%*s %*s %d", &level) == 1 && level > 2)
+            digest += line;
+    }
+    return digest.substr(digest.size() - std::min<size_t>(digest.size(), 6000));
+}
+
+}  // namespace
+
+RigTest::~RigTest() {
+    if (HasFailure())
+        std::printf("---- The end of the log ----\n%s\n", Digest(Log()).c_str());
+}
+
+size_t RigTest::CountInLog(std::string_view text) const {
+    return CountIn(Log(), text);
+}
+
+void RigTest::WaitForLog(std::string_view text, size_t count) const {
+    Require("the log line " + std::string{text}, [&] { return CountInLog(text) >= count; });
+}
+
+void RigTest::WaitForCommand(std::string_view part, size_t count) const {
+    Require("the command " + std::string{part}, [&] { return modem.Count(part) >= count; });
+}
+
+void RigTest::ConnectClient(size_t start) {
+    constexpr std::string_view kListening = "Listen on port ";
+    WaitForLog(kListening, start);
+    const std::string log = Log();
+    port = static_cast<uint16_t>(std::stoi(log.substr(log.rfind(kListening) + kListening.size())));
+    client = RawClient{port};
+}
+
+bool RigTest::IsServing() {
+    // It takes its turn in the queue, but sends no AT command.
+    return client.Request(TRV_CMD_GET_IP_ADDRESS).ErrorCode == TRV_NO_ERRORS;
+}
+
+void RigTest::Settle() {
+    // Two turns: the first may be over before a report that is on its way has queued its command.
+    Require("the service to settle", [this] {
+        const size_t before = modem.Commands().size();
+        return IsServing() && IsServing() && modem.Commands().size() == before;
+    });
+}
+
+ServiceTest::ServiceTest() {
+    pc.Set("TrelvanePath", pc.Folder());
+    os::WriteRegistry(
+        os::kProductKey, "MgmtDeviceList",
+        std::vector<std::u16string>{u"Mobile Broadband Management Port*", u"Velmark K7720r Device Mgmt*"});
+    os::WriteRegistry(os::kProductKey, "NdisDeviceList",
+                      std::vector<std::u16string>{u"Mobile Broadband Network Adapter*"});
+
+    // Any free port, so that tests can run side by side.
+    pc.Set("Port", 0u);
+    pc.Set("Nbx_DbgLogEn", 1);
+    pc.Set("Nbx_DbgLogLevel", 0x7F);
+    pc.Set("Nbx_DbgLogFile", pc.Path("trelvane.log"));
+}
+
+void ServiceTest::TearDown() {
+    if (service)
+        StopService();
+}
+
+void ServiceTest::StartService(const std::string& program) {
+    m_controls = 0;
+    service.emplace(std::vector<std::string>{program, "servicemode"}, pc.Folder());
+    ConnectClient(++m_starts);
+}
+
+void ServiceTest::StartWithModem(sim::Modem::Variant variant) {
+    modem.Plug(variant);
+    StartService();
+    AwaitModem();
+    modem.ClearCommands();
+}
+
+void ServiceTest::StopService() {
+    if (service->IsRunning()) {
+        Control("stop");
+        Require("the service to stop", [this] { return !service->IsRunning(); });
+    }
+    EXPECT_EQ(service->Wait(), 0) << service->Output();
+    service.reset();
+}
+
+void ServiceTest::Control(const std::string& control) {
+    // Open for reading too, so that the write cannot raise SIGPIPE.
+    const os::FileDescriptor fifo{open(pc.Path("control").c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC)};
+    os::WriteAll(fifo.Get(), control + "\n");
+    ++m_controls;
+    Require("the control " + control,
+            [this] { return CountIn(service->Output(), "done: ") >= m_controls || !service->IsRunning(); });
+}
+
+void ServiceTest::AdvanceUntil(const std::function<bool()>& condition, uint32_t stepMs) {
+    Require("a condition while advancing the clock", [&] {
+        if (condition())
+            return true;
+        Advance(stepMs);
+        return false;
+    });
+}
+
+void ServiceTest::AwaitModem() {
+    AdvanceUntil([this] { return IsServing(); });
+    Settle();
+}
+
+}  // namespace trv::test
