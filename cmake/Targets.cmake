@@ -21,8 +21,11 @@ function(trv_library name)
     endif()
 endfunction()
 
-# trv_deliverable(target file-name description): makes a program or shared library one that is shipped.
+# trv_deliverable(target file-name description [VERSION a.b.c.d] [LANGUAGE hex]): makes a program or shared
+# library one that is shipped. Its version resource has the product's version, in US English, by default.
 function(trv_deliverable target name description)
+    cmake_parse_arguments(ARG "" "VERSION;LANGUAGE" "" VERSION ${PROJECT_VERSION} LANGUAGE 0409 ${ARGN})
+    string(REPLACE "." ", " version_numbers ${ARG_VERSION})
     set_target_properties(${target} PROPERTIES OUTPUT_NAME ${name} PREFIX "")
     get_target_property(type ${target} TYPE)
     if(WIN32)

@@ -2,6 +2,7 @@
 
 #include "native_socket.h"
 #include "platform/clock.h"
+#include "platform/process.h"
 
 namespace trv::os {
 namespace {
@@ -85,13 +86,15 @@ bool Socket::SendAll(ByteView data, uint32_t timeoutMs) const {
     return true;
 }
 
-std::optional<size_t> Socket::Receive(std::span<uint8_t> buffer) const {
+std::optional<size_t> Socket::Receive(std::span<uint8_t> buffer, int* error) const {
     const auto count =
         recv(Native(*this), reinterpret_cast<char*>(buffer.data()), static_cast<int>(buffer.size()), 0);
     if (count > 0)
         return count;
     if (count < 0 && WouldBlock())
         return 0;
+    if (error)
+        *error = count < 0 ? LastError() : 0;
     return std::nullopt;
 }
 

@@ -42,7 +42,8 @@ public:
     /// False when the peer is gone or did not take everything in time; part of it may have been sent then.
     bool SendAll(ByteView data, uint32_t timeoutMs) const;
     /// The count of bytes received, 0 when none are waiting, nothing when the connection is down.
-    std::optional<size_t> Receive(std::span<uint8_t> buffer) const;
+    /// `error` then gets the system's code, or 0 when the peer has closed it in good order.
+    std::optional<size_t> Receive(std::span<uint8_t> buffer, int* error = nullptr) const;
     /// Ends the connection but keeps the handle, so it is safe while another thread waits on the socket.
     void Shutdown() const;
 
