@@ -1,0 +1,9 @@
+#include "SDK/version.h"
+
+namespace trv {
+
+std::optional<std::u16string> ReadLibraryVersion() {
+    return u"" TRV_API_VERSION;
+}
+
+}  // namespace trv
