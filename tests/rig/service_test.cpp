@@ -19,11 +19,13 @@ void Require(const std::string& what, const std::function<bool()>& condition) {
         throw std::runtime_error{"waited in vain for " + what};
 }
 
-/// The last lines, without the levels that say most and tell least.
+/// The last lines, without those that say most and tell least.
 std::string Digest(std::string_view log) {
     std::string digest;
     for (size_t end = 0; (end = log.find('\n')) != log.npos; log.remove_prefix(end + 1)) {
         const std::string_view line = log.substr(0, end + 1);
+        if (line.find("Packet not processed") != line.npos)
+            continue;
         if (int level = 0; std::sscanf(std::string{line}.c_str(), "%*s %*s %d", &level) == 1 && level > 2)
             digest += line;
     }

@@ -19,6 +19,8 @@ TEST_F(WindowsService, InstallsFindsTheModemAnswersAndRecoversFromAnUnplug) {
 
     client.ForgetEvents();
     modem.Unplug();
+    // Wine leaves a read that is under way pending, so it takes a write to notice.
+    client.Send(TRV_CMD_GET_MODEL);
     client.WaitForEvent(TRV_EVENT_MODULE_STATE, MODULE_STATE_ABSENT);
     modem.Plug();
     Settle();
