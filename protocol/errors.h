@@ -85,4 +85,7 @@ constexpr uint32_t ModuleErrorNumber(ErrorCode code) {
     return code & 0x0FFF;
 }
 
+/// The module's answer while the hardware switch holds its radio off.
+constexpr ErrorCode kErrorRadioSwitchedOff = CmeError(272);
+
 }  // namespace trv

@@ -23,6 +23,13 @@ enum RadioState : int32_t {
     RADIO_UNKNOWN = 7,
 };
 
+constexpr bool IsRadioOn(RadioState state) {
+    return state == RADIO_ON || state == RADIO_GSM_ONLY || state == RADIO_WCDMA_ONLY;
+}
+constexpr bool IsSettable(RadioState state) {
+    return IsRadioOn(state) || state == RADIO_OFF || state == RADIO_POWER_DOWN;
+}
+
 /// The hardware radio switch. "Enabled" means that it holds the radio off.
 enum WDisableState : int32_t {
     W_DISABLE_DISABLED = 0,

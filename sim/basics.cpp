@@ -7,6 +7,10 @@ Basics::Basics(Modem& modem) {
     modem.On("+CGMI", [this](const Command&) { return Answer(manufacturer); });
     modem.On("+CGMM", [this](const Command&) { return Answer(model); });
     modem.On("+CGMR", [this](const Command&) { return Answer(firmware); });
+    modem.On("+CCLK", [this](const Command& command) {
+        clock = command.Text(0);
+        return clock.empty() ? Error() : Ok();
+    });
 
     modem.OnSetting("V", m_verbose);
     modem.OnSetting("+CMEE", m_errorFormat, 2);

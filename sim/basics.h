@@ -13,6 +13,8 @@ public:
     std::string manufacturer = "Velmark";
     std::string model = "K9000";
     std::string firmware = "R2A07";
+    /// As +CCLK last set it.
+    std::string clock;
 
 private:
     int m_verbose = 1;

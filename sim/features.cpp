@@ -3,6 +3,7 @@
 #include "sim/basics.h"
 
 // SIM, radio and network.
+#include "sim/network.h"
 
 // The packet connection.
 
@@ -18,6 +19,9 @@ void Modem::AddFeatures() {
     m_features.push_back(std::make_unique<Basics>(*this));
 
     // SIM, radio and network.
+    m_features.push_back(std::make_unique<SimCard>(*this));
+    m_features.push_back(std::make_unique<Radio>(*this));
+    m_features.push_back(std::make_unique<Network>(*this));
 
     // The packet connection.
 

@@ -10,6 +10,9 @@ void AddCommands(CCore& core) {
     // The module, the SIM and the network.
     AddStringGetters(catalog);
     AddGenericSetters(catalog);
+    AddSystemSetup(catalog);
+    AddRadioCommands(catalog);
+    AddRegistrationCommands(catalog);
 
     // Profiles and the connection.
 

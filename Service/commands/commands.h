@@ -13,6 +13,9 @@ void AddCommands(CCore& core);
 // The module, the SIM and the network.
 void AddStringGetters(Catalog& catalog);
 void AddGenericSetters(Catalog& catalog);
+void AddSystemSetup(Catalog& catalog);
+void AddRadioCommands(Catalog& catalog);
+void AddRegistrationCommands(Catalog& catalog);
 
 // Profiles and the connection.
 

@@ -21,7 +21,13 @@ CmdProcessResult CCmdSetGeneric::SetupCmd(CommandContext& context) {
 }
 
 CmdProcessResult CCmdSetGeneric::Finish(CommandContext& context) {
-    return Respond(context, FirstAtError());
+    const ErrorCode result = FirstAtError();
+    if (!IsInternal()) {
+        context.moduleState.UpdateCpinFromError(result);
+        if (result == kErrorRadioSwitchedOff)
+            context.moduleState.UpdateE2CFUN(W_DISABLE_ENABLED);
+    }
+    return Respond(context, result);
 }
 
 std::string CCmdSetGeneric::BuildAtText(CommandContext& context) {

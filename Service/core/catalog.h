@@ -61,7 +61,7 @@ struct Catalog {
     // Start-up, SIM, radio and registration.
     Maker<bool /*initialised*/, int32_t /*moduleLogic*/> radioLogic;
     Maker<> systemSetup;
-    Maker<SimLockState /*now*/, SimLockState /*before*/> systemSimLock;
+    Maker<> systemSimLock;
     Maker<> systemRegistration;
     Maker<> queryAttachMode;
     Maker<RadioState> setRadioState;

@@ -61,6 +61,7 @@ public:
     CmdProcessResult Step(CommandContext& context) { return m_aborted ? OnAborted(context) : Process(context); }
     /// From any thread. The next step ends the command.
     void Abort();
+    uint32_t CmdId() const { return m_request.CmdId; }
     uint32_t TimeoutMs() const { return m_timeoutMs; }
 
     /// Moves on to the next AT command of the list.
@@ -104,7 +105,6 @@ protected:
     /// The same, returning CMD_FAILED.
     CmdProcessResult Fail(CommandContext& context, ErrorCode result, Bytes payload = {});
 
-    uint32_t CmdId() const { return m_request.CmdId; }
     bool IsInternal() const { return m_internal; }
     bool IsAborted() const { return m_aborted; }
 

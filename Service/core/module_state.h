@@ -77,6 +77,13 @@ public:
     int32_t GetUseModuleRadioLogic() const { return Read(m_useModuleRadioLogic); }
     void SetUseModuleRadioLogic(int32_t value) { Write(m_useModuleRadioLogic, value); }
 
+    /// RADIO_POWER_DOWN is never stored.
+    void UpdateCFUN(RadioState state, bool sendEvent) override;
+    /// Takes the radio state as the one to restore at the next start.
+    void UpdateLastKnownRadioState() override;
+    void SetLastKnownRadioStateWhenWDisableToggled(RadioState state, WDisableState wDisable);
+    void UpdateE2CFUN(WDisableState state) override;
+
     // ---- SIM ----
 
     /// As the module gave it, where clients are told SIM_PH_NET_PIN for SIM_PH_ESL_PIN.
@@ -95,6 +102,19 @@ public:
     void SetCspPlmnModeState(CspState state) { Write(m_cspPlmnModeState, state); }
     bool IsManualSelectionAllowed() const { return Read(m_manualSelectionAllowed); }
     void SetManualSelectionAllowed(bool allowed) { Write(m_manualSelectionAllowed, allowed); }
+    void UpdateManualSelectionAllowed(bool allowed);
+
+    /// Core thread only, since a swap reaches into the data cache.
+    void UpdateCPIN(SimLockState state) override;
+    /// Some errors of other commands tell the state of the SIM.
+    void UpdateCpinFromError(ErrorCode result);
+    void UpdateImeiNumber(std::string_view imei);
+    void UpdateImsiNumber(std::string_view imsi);
+    // These take EF ICCID, EF SPN and EF SPDI in hexadecimal.
+    void UpdateIccidNumber(std::string_view hex);
+    void SetServiceProviderInfo(std::string_view hex);
+    void SetServiceProviderDisplayInfo(std::string_view hex);
+    bool IsInSpdiList(std::string_view plmn) const;
 
     // ---- Registration ----
 
@@ -109,6 +129,17 @@ public:
     OptionalText GetOperatorMcc() const { return Read(m_live.network.mcc); }
     OptionalText GetOperatorMnc() const { return Read(m_live.network.mnc); }
     OptionalText GetLoci() const { return Read(m_live.network.loci); }
+
+    void UpdateRegistrationStateCS(RegistrationState state, std::string_view cellId,
+                                   std::string_view lac) override;
+    void UpdateRegistrationStatePS(RegistrationState state, std::string_view cellId,
+                                   std::string_view lac) override;
+    void SetAttachMode(AttachMode mode);
+    void UpdateRegistrationService(int32_t serviceType);
+    /// Also starts the automatic connection.
+    void UpdateExtendedRegistration(int32_t serviceType, const std::string& name, const std::string& secondName,
+                                    const std::string& number, const std::string& loci);
+    void UpdateIndicator(int32_t indicator, int32_t value);
 
     // ---- Profiles ----
 
@@ -192,7 +223,6 @@ private:
     /// What holds only while the module is there: ResetState() returns it to these values.
     struct Live {
         int64_t moduleAvailableTime = 0;
-        bool newModuleFound = false;
         bool transparentChannelMode = false;
         bool wakeSupported = false;
 
@@ -231,6 +261,18 @@ private:
     void OnModuleAbsent();
     void ResetState();
     ModulePresentState ReportedState(ModulePresentState state) const;
+
+    void DecideAutoConnectAfterHwRadioOff() const;
+    void ForgetSim();
+    void StoreImeiAndUpdateRadioState();
+    /// True when the state has changed.
+    bool StoreRegistration(RegistrationState& field, Cell& cell, RegistrationState state,
+                           std::string_view cellId, std::string_view lac);
+    /// True while the registration cannot be resolved; SetAttachMode() comes back to it.
+    bool AwaitAttachMode();
+    void UpdateRegistrationStateCurrent();
+    void QueueRegistrationFollowUp() const;
+    void ConnectAutomatically() const;
 
     CCmdHandler& m_cmdHandler;
     CDataCache& m_dataCache;

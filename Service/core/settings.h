@@ -16,6 +16,8 @@ public:
     static constexpr std::string_view kDefaultsKey = "Software\\Trelvane\\DefaultValues\\";
     /// Shared with the driver, and therefore the one key in the 64-bit view.
     static constexpr std::string_view kWakeKey = "Software\\Velmark\\Nbx\\";
+    /// The `ShutdownCFUN` that leaves the radio as it is.
+    static constexpr int32_t kKeepRadioAtShutdown = 255;
 
     static CGlobalSettings& GetInstance();
 

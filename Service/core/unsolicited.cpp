@@ -17,6 +17,15 @@ const CUnsolicited::Report* CUnsolicited::Find(std::string_view line) {
         {kModuleReady, &CUnsolicited::OnModuleReady},
 
         // SIM, radio and registration.
+        {"*EPEV", &CUnsolicited::OnSimReady},
+        {"*EESIMSWAP:", &CUnsolicited::OnSimSwap},
+        {"+PACSP", &CUnsolicited::OnPlmnModeBit},
+        {"*E2CFUN: ", &CUnsolicited::OnRadioState},
+        {"*E2CHAN:", &CUnsolicited::OnChannel},
+        {"+CREG: ", &CUnsolicited::OnCsRegistration},
+        {"+CGREG: ", &CUnsolicited::OnPsRegistration},
+        {"*ERINFO: ", &CUnsolicited::OnServiceType},
+        {"+CIEV: ", &CUnsolicited::OnIndicator},
 
         // The connection.
 

@@ -37,6 +37,15 @@ private:
     Outcome OnModuleReady(std::string_view fields);
 
     // SIM, radio and registration.
+    Outcome OnSimReady(std::string_view fields);
+    Outcome OnSimSwap(std::string_view fields);
+    Outcome OnPlmnModeBit(std::string_view fields);
+    Outcome OnRadioState(std::string_view fields);
+    Outcome OnChannel(std::string_view fields);
+    Outcome OnCsRegistration(std::string_view fields);
+    Outcome OnPsRegistration(std::string_view fields);
+    Outcome OnServiceType(std::string_view fields);
+    Outcome OnIndicator(std::string_view fields);
 
     // The connection.
 

@@ -17,6 +17,9 @@ public:
     explicit CAtCmdString(std::string command, std::string_view prefix = {}, Lines lines = SingleLine)
         : CAtCmd(std::move(command), prefix), m_multiLine(lines == MultiLine) {}
 
+    /// Empty when there was none.
+    std::string Answer() const { return m_answer.value_or(""); }
+
     std::optional<std::string> m_answer;    ///< The last line of a single-line answer.
     std::vector<std::string> m_answerList;  ///< Every line of a multi-line answer.
     const bool m_multiLine;

@@ -82,6 +82,16 @@ std::optional<int32_t> AtParseInt(std::string_view& cursor) {
     return static_cast<int32_t>(std::clamp<int64_t>(negative ? -value : value, INT32_MIN, INT32_MAX));
 }
 
+size_t AtParseInts(std::string_view& cursor, std::span<int32_t> numbers) {
+    for (size_t count = 0; count < numbers.size(); ++count) {
+        const auto number = AtParseInt(cursor);
+        if (!number)
+            return count;
+        numbers[count] = *number;
+    }
+    return numbers.size();
+}
+
 std::string WideToUcs2Hex(std::u16string_view text) {
     std::string hex;
     for (const char16_t unit : text)

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -27,6 +28,8 @@ std::optional<std::string> AtParseField(std::string_view& cursor, size_t capacit
 /// A decimal number, clamped to 32 bits. A failure passes an empty field, but stops at a field that is no
 /// number.
 std::optional<int32_t> AtParseInt(std::string_view& cursor);
+/// Fills `numbers` from its start, up to the first field that is no number. Returns how many it got.
+size_t AtParseInts(std::string_view& cursor, std::span<int32_t> numbers);
 
 /// Four hexadecimal digits for each UTF-16 unit, as the UCS2 character set has it.
 std::string WideToUcs2Hex(std::u16string_view text);

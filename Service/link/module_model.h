@@ -16,6 +16,15 @@ public:
     virtual bool IsEchoEnabled() const = 0;
     virtual void SetEchoEnabled() = 0;
     virtual void SetEchoDisabled() = 0;
+
+    virtual void UpdateCFUN(RadioState state, bool sendEvent) = 0;
+    virtual void UpdateLastKnownRadioState() = 0;
+    virtual void UpdateE2CFUN(WDisableState state) = 0;
+    virtual void UpdateCPIN(SimLockState state) = 0;
+    virtual void UpdateRegistrationStateCS(RegistrationState state, std::string_view cellId,
+                                           std::string_view lac) = 0;
+    virtual void UpdateRegistrationStatePS(RegistrationState state, std::string_view cellId,
+                                           std::string_view lac) = 0;
 };
 
 /// Takes the lines that are not the answer to a command.

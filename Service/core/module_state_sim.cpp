@@ -1,0 +1,152 @@
+// The SIM's lock and files, and the identities of SIM and module.
+
+#include <algorithm>
+
+#include "Service/core/data_cache.h"
+#include "Service/core/module_state.h"
+#include "Service/core/settings.h"
+#include "Service/link/sim_files.h"
+#include "debuglog/log.h"
+#include "platform/text.h"
+
+namespace trv {
+namespace {
+
+constexpr size_t kMaxIdentity = 19;
+constexpr size_t kMaxIccid = 23;
+
+bool IsIdentity(std::string_view text, const char* kind) {
+    if (text.size() < 6)
+        LOG_ERROR("Wrong format of %s number", kind);
+    else if (!IsDigits(text.substr(0, 6)))
+        LOG_ERROR("Wrong numeric format of %s number", kind);
+    else
+        return true;
+    return false;
+}
+
+}  // namespace
+
+void CModuleState::UpdateCPIN(SimLockState state) {
+    const SimLockState before = Read(m_live.simLockState);
+    if (state == before)
+        return;
+
+    if (state == SIM_READY) {
+        Queue(Make().systemSimLock());
+    } else if (state == SIM_NOT_INSERTED) {
+        ForgetSim();
+        if (before == SIM_READY) {
+            LOG_INFO("SIM State from Ready to Not Inserted => Reset SIM parameters");
+            UpdateImsiNumber("000000000000");
+        }
+        SendSimHotSwapStateEvent(false);
+    } else if (state == SIM_NEW) {
+        LOG_INFO("SIM State from Not Inserted to New SIM");
+        ForgetSim();
+        SendSimHotSwapStateEvent(true);
+        state = SIM_UNKNOWN;
+    }
+
+    std::unique_lock lock{m_mutex};
+    m_live.rawSimLockState = state;
+    m_live.simLockState = state == SIM_PH_ESL_PIN ? SIM_PH_NET_PIN : state;
+    lock.unlock();
+    SendSimLockStateEvent();
+}
+
+void CModuleState::UpdateCpinFromError(ErrorCode result) {
+    if (result == CmeError(10))
+        UpdateCPIN(SIM_NOT_INSERTED);
+    else if (result == CmeError(12))
+        UpdateCPIN(SIM_PUK);
+    else if (result == CmeError(13))
+        UpdateCPIN(SIM_FAILURE);
+}
+
+// The next SIM may lack these files, and must not inherit them.
+void CModuleState::ForgetSim() {
+    Write(m_live.provider, {});
+    Write(m_iccid, {});
+    m_dataCache.DropSimAnswers();
+}
+
+void CModuleState::UpdateImeiNumber(std::string_view imei) {
+    if (!IsIdentity(imei, "IMEI"))
+        return;
+    Write(m_imei, std::string{imei.substr(0, kMaxIdentity)});
+    StoreImeiAndUpdateRadioState();
+}
+
+void CModuleState::StoreImeiAndUpdateRadioState() {
+    const std::string imei = GetImei();
+    const auto stored = CGlobalSettings::GetString("IMEI", 40);
+    if (stored)
+        LOG_INFO("Comparing old IMEI %s with new %s, to figure out if we have a new module", *stored, imei);
+    else
+        LOG_INFO("Creating IMEI key in registry, %s", imei);
+    if (stored != imei)
+        CGlobalSettings::SetString("IMEI", imei);
+    if (!stored || stored == imei)
+        return;
+
+    LOG_INFO("New module found, do radio logic again");
+    if (const auto logic = CGlobalSettings::GetInteger(CGlobalSettings::kDefaultsKey, "UseModuleRadioLogic")) {
+        CGlobalSettings::SetIntegerValue("UseModuleRadioLogic", *logic);
+        m_cmdHandler.AddPrioCommandToQueue(Make().radioLogic(false, *logic));
+    }
+}
+
+void CModuleState::UpdateImsiNumber(std::string_view imsi) {
+    if (!IsIdentity(imsi, "IMSI"))
+        return;
+    Write(m_imsi, std::string{imsi.substr(0, kMaxIdentity)});
+}
+
+void CModuleState::UpdateIccidNumber(std::string_view hex) {
+    const auto digits = DecodeIccid(hex);
+    if (hex.empty()) {
+        LOG_ERROR("Wrong format of ICCID number");
+    } else if (!digits) {
+        LOG_WARNING("Unexpected length, the BCD length of ICCID should always be even.");
+    } else {
+        Write(m_iccid, digits->substr(0, kMaxIccid));
+        LOG_INFO("Saved ICCID: %s", Read(m_iccid));
+    }
+}
+
+void CModuleState::SetServiceProviderInfo(std::string_view hex) {
+    const auto spn = DecodeSpn(hex);
+    if (!spn)
+        return;
+    if (!spn->name)
+        LOG_INFO("Service provider name in Unicode!");
+    LOG_INFO("Display condition 0x%02x, service provider name %s", spn->displayCondition,
+             spn->name.value_or(""));
+    const std::lock_guard lock{m_mutex};
+    m_live.provider.displayCondition = spn->displayCondition;
+    m_live.provider.name = spn->name;
+    m_live.provider.nameW = spn->nameW;
+}
+
+void CModuleState::SetServiceProviderDisplayInfo(std::string_view hex) {
+    const auto networks = DecodeSpdi(hex);
+    if (!networks)
+        return;
+    for (const std::string& network : *networks)
+        LOG_INFO("Service provider PLMN %s", network);
+    Write(m_live.provider.spdiList, *networks);
+}
+
+bool CModuleState::IsInSpdiList(std::string_view plmn) const {
+    const std::vector<std::string> networks = Read(m_live.provider.spdiList);
+    return std::any_of(networks.begin(), networks.end(),
+                       [plmn](const std::string& network) { return network.starts_with(plmn); });
+}
+
+void CModuleState::UpdateManualSelectionAllowed(bool allowed) {
+    if (Write(m_manualSelectionAllowed, allowed) != allowed)
+        SendAllowManualSelectionModeEvent(allowed);
+}
+
+}  // namespace trv
