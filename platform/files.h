@@ -40,6 +40,8 @@ public:
     static std::unique_ptr<AppendFile> Open(const std::string& path);
     virtual ~AppendFile() = default;
     virtual bool Append(std::string_view content) = 0;
+    /// Returns when what was appended is on the disk.
+    virtual bool Commit() = 0;
 };
 
 }  // namespace trv::os

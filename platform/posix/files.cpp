@@ -24,6 +24,7 @@ class PosixAppendFile final : public AppendFile {
 public:
     explicit PosixAppendFile(FileDescriptor file) : m_file(std::move(file)) {}
     bool Append(std::string_view content) override { return WriteAll(m_file.Get(), content); }
+    bool Commit() override { return fsync(m_file.Get()) == 0; }
 
 private:
     FileDescriptor m_file;

@@ -25,6 +25,7 @@ public:
     bool Append(std::string_view content) override {
         return SetFilePointerEx(m_file.Get(), {}, nullptr, FILE_END) && WriteAll(m_file, content);
     }
+    bool Commit() override { return FlushFileBuffers(m_file.Get()); }
 
 private:
     Handle m_file;
