@@ -116,4 +116,14 @@ enum ProfileStatus : int32_t {
     MANUAL_PROFILE_SET_PROVISIONING = 5,
 };
 
+enum PcMaker : int32_t {
+    PC_MAKER_UNKNOWN = 0,
+    PC_MAKER_MARWICK = 1,
+    PC_MAKER_BRAKTON = 2,
+    PC_MAKER_STELLAN = 3,
+    PC_MAKER_CORVEL = 4,
+    PC_MAKER_QUINTOR = 5,
+    PC_MAKER_OTHER = 6,
+};
+
 }  // namespace trv

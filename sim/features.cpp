@@ -6,6 +6,7 @@
 #include "sim/network.h"
 
 // The packet connection.
+#include "sim/packet_data.h"
 
 // Messages.
 
@@ -24,6 +25,7 @@ void Modem::AddFeatures() {
     m_features.push_back(std::make_unique<Network>(*this));
 
     // The packet connection.
+    m_features.push_back(std::make_unique<PacketData>(*this));
 
     // Messages.
 

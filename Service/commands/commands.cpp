@@ -1,6 +1,7 @@
 #include "Service/commands/commands.h"
 
 #include "Service/core/core.h"
+#include "Service/core/registry_monitor.h"
 
 namespace trv {
 
@@ -15,6 +16,11 @@ void AddCommands(CCore& core) {
     AddRegistrationCommands(catalog);
 
     // Profiles and the connection.
+    AddProfileCommands(catalog);
+    AddProfileDeletionWorkaround(catalog);
+    AddConnect(catalog);
+    AddNetStatistics(catalog);
+    catalog.monitors.push_back(std::make_shared<RegistryMonitor>(core.GetModuleState()));
 
     // Managing the module.
 }

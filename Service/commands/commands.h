@@ -18,6 +18,10 @@ void AddRadioCommands(Catalog& catalog);
 void AddRegistrationCommands(Catalog& catalog);
 
 // Profiles and the connection.
+void AddProfileCommands(Catalog& catalog);
+void AddProfileDeletionWorkaround(Catalog& catalog);
+void AddConnect(Catalog& catalog);
+void AddNetStatistics(Catalog& catalog);
 
 // Managing the module.
 

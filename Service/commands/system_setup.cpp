@@ -144,6 +144,7 @@ private:
     bool TakeIdentities(CModuleState& state) const {
         if (!m_imsi->IsOk() || !m_administrativeData->IsOk())
             return false;
+        state.TryToDetermineMncLength(m_imsi->Answer(), m_administrativeData->Answer());
         state.UpdateImsiNumber(m_imsi->Answer());
         if (m_iccid->IsOk())
             state.UpdateIccidNumber(m_iccid->Answer());

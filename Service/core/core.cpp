@@ -38,6 +38,7 @@ void CCore::Run(const PacketSink& respond) {
         WaitAndHandle(context);
     }
 
+    m_moduleState.StopSessionStatistics(CONNECTION_DISCONNECTED);
     TP_CloseDevice();
     m_moduleState.StopMonitors();
 }
@@ -195,6 +196,8 @@ ErrorCode CCore::HandleApiPacket(const CommandPacket& packet) {
     const uint32_t id = packet.CmdId;
 
     // These work without a module.
+    if (isRequest && id == TRV_CMD_GET_NET_STATISTICS)
+        return m_moduleState.HandleStatisticsRequest(packet);
     if (isRequest && id == TRV_CMD_GET_DIAGNOSIS)
         return m_moduleState.HandleDiagnosRequest(packet);
     if (isRequest && id == TRV_CMD_DEBUG_STATUS_DUMP) {

@@ -47,6 +47,7 @@ void CModuleState::OnModuleReady() {
 
 void CModuleState::OnModuleAbsent() {
     Write(m_presentState, MODULE_STATE_ABSENT);
+    EndStatistics();
     if (!m_monitorsStopped) {
         for (const auto& monitor : Make().monitors)
             monitor->OnModuleAbsent();
@@ -89,6 +90,7 @@ void CModuleState::UpdatePowerState(SystemEvent event) {
 
     LOG_INFO("Closing down Device");
     Write(m_systemInSleep, true);
+    EndStatistics();
     TP_CloseDevice();
     if (Write(m_live.connectionState, CONNECTION_DISCONNECTED) != CONNECTION_DISCONNECTED) {
         Write(m_live.lastConnectionResult, TRV_IMPLICITY_DETATCHED);

@@ -9,6 +9,10 @@
 
 namespace trv {
 
+struct NetStats;
+
+const char* ProfileStatusName(ProfileStatus status);
+
 /// What the service knows of the module, and the decisions that follow from a change: commands to queue and
 /// events to send. Its operations are in the files module_state*.cpp, one for each subject.
 ///
@@ -30,6 +34,7 @@ class CModuleState final : public ModuleModel {
 
 public:
     using OptionalText = std::optional<std::string>;
+    static constexpr char kNoAddress[] = "0.0.0.0";
 
     CModuleState(CCmdHandler& cmdHandler, CDataCache& dataCache)
         : m_cmdHandler(cmdHandler), m_dataCache(dataCache) {}
@@ -147,6 +152,18 @@ public:
     ConnectionProfile GetCurrentProfile() const { return Read(m_currentProfile); }
     ProfileStatus GetSuplProfileStatus() const { return Read(m_suplProfileStatus); }
     SuplProfile GetSuplProfile() const { return Read(m_suplProfile); }
+    /// The current profile, if there is one to connect with.
+    std::optional<ConnectionProfile> GetProfileInUse() const;
+
+    /// Chooses the profile that the setting `ProfileId` names, or else by the SIM.
+    void SearchFindAndSetAnApnIfPossible();
+    /// Follows the chosen profile when it has been changed, and chooses again when it has gone.
+    void OnCustomProfilesChanged();
+    void SetProfileStatus(ProfileStatus status, const ConnectionProfile* profile = nullptr);
+    void SearchFindAndSetSuplSettingsIfPossible();
+    void UpdateSuplProfileState(ProfileStatus status, const SuplProfile& profile);
+    /// `administrativeData` is the SIM's EF AD in hexadecimal; empty when it could not be read.
+    void TryToDetermineMncLength(const std::string& imsi, std::string_view administrativeData);
 
     // ---- Connection ----
 
@@ -159,6 +176,26 @@ public:
     /// Which APN of the profile is being tried: 1 the primary, 2 the secondary, 0 none.
     int32_t GetApnIndex() const { return Read(m_apnIndex); }
     void SetApnIndex(int32_t index) { Write(m_apnIndex, index); }
+
+    /// What the module reports. Clients hear of it from the follow-up command that this queues.
+    void UpdateConnectionState(ConnectionState state, int32_t cause);
+    struct IpSettings {
+        std::string address = kNoAddress, primaryDns = kNoAddress, secondaryDns = kNoAddress;
+    };
+    /// What the follow-up found. Connected with an error means that the PC cannot use the connection.
+    void UpdateExtendedConnectionState(ConnectionState state, ErrorCode result,
+                                       const IpSettings& settings = {kNoAddress, kNoAddress, kNoAddress});
+
+    /// Adds the connection to the totals and the history, if the new state ends it.
+    void StopSessionStatistics(ConnectionState newState);
+    /// The same for the connection so far, which then counts from 0. Returns its new start time, or -1.
+    int64_t ResetSessionStatistics();
+    /// Milliseconds of the present connection, or else of the last one.
+    uint32_t GetConnectionDuration() const;
+    /// Fills `traffic` in even when the result is TRV_NOT_CONNECTED.
+    ErrorCode GetNetStatistics(NetStats& traffic) const;
+
+    PcMaker GetPcMaker();
 
     // ---- GPS ----
 
@@ -200,12 +237,11 @@ public:
     // ---- Requests that the API thread answers at once. Anything but 0 is left for the caller to send. ----
 
     ErrorCode HandleDirectStatusRequest(const CommandPacket& request) const;
+    ErrorCode HandleStatisticsRequest(const CommandPacket& request) const;
     ErrorCode HandleDebugStatusDump() const;
     ErrorCode HandleDiagnosRequest(const CommandPacket& request) const;
 
 private:
-    static constexpr char kNoAddress[] = "0.0.0.0";
-
     struct Network {
         OptionalText name, number, mcc, mnc, loci;
     };
@@ -315,6 +351,24 @@ private:
     std::string m_primaryDns = kNoAddress;
     std::string m_secondaryDns = kNoAddress;
     int32_t m_apnIndex = 0;
+    bool m_linkLocalRestartAllowed = true;
+    struct Session {
+        int64_t startTime;
+        uint32_t startTick;
+    };
+    std::optional<Session> m_session;  ///< While statistics run.
+    uint32_t m_lastConnectionDuration = 0;
+    PcMaker m_pcMaker = PC_MAKER_UNKNOWN;
+    /// Each makes a sequence of changes one step. They are taken after `m_presenceMutex` and before `m_mutex`.
+    std::mutex m_selectionMutex, m_statisticsMutex;
+
+    void SelectCustomProfile(const ConnectionProfile& profile);
+    void SelectAutomaticProfile();
+    /// Returns the start time, or -1 when the module has gone.
+    int64_t BeginStatistics();
+    /// False when they were not running.
+    bool EndStatistics();
+    static void WriteNetStatistics(int64_t startTime, uint32_t duration);
 
     // GPS.
 

@@ -109,9 +109,7 @@ void CModuleState::SendProfileEvent(uint32_t clientId) const {
     for (const ConnectionProfile& profile : profiles) {
         LOG_INFO("Sending profile status event - profile info (id %d, name %s)", profile.nProfileId,
                  profile.szProfileName);
-        const bool secondary = single && !profile.szSecondaryApn.empty() &&
-                               CGlobalSettings::GetIntegerValue("LastSuccessfulApn") == 2;
-        WriteProfile(out, profile, secondary ? profile.szSecondaryApn : profile.szApn);
+        WriteProfile(out, profile, single ? CGlobalSettings::GetPreferredApn(profile) : profile.szApn);
     }
     LOG_INFO(">> Broadcast: TRV_EVENT_PROFILE_STATUS = %d", status);
     Send(CommandPacket::Event(TRV_EVENT_PROFILE_STATUS, out.Take(), clientId));

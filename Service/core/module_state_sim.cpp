@@ -101,6 +101,9 @@ void CModuleState::UpdateImsiNumber(std::string_view imsi) {
     if (!IsIdentity(imsi, "IMSI"))
         return;
     Write(m_imsi, std::string{imsi.substr(0, kMaxIdentity)});
+    SearchFindAndSetAnApnIfPossible();
+    if (!IsBrisel())
+        SearchFindAndSetSuplSettingsIfPossible();
 }
 
 void CModuleState::UpdateIccidNumber(std::string_view hex) {
@@ -112,6 +115,7 @@ void CModuleState::UpdateIccidNumber(std::string_view hex) {
     } else {
         Write(m_iccid, digits->substr(0, kMaxIccid));
         LOG_INFO("Saved ICCID: %s", Read(m_iccid));
+        SearchFindAndSetAnApnIfPossible();
     }
 }
 

@@ -4,7 +4,10 @@
 #include <optional>
 #include <string>
 
+#include "Service/core/profiles/history.h"
+#include "Service/core/profiles/profile.h"
 #include "Service/link/transport.h"
+#include "protocol/errors.h"
 
 namespace trv {
 
@@ -59,11 +62,58 @@ public:
     const PatternList* GetNdisDeviceList() { return GetDeviceList("NdisDeviceList", m_ndisDeviceList); }
     const PatternList* GetNISTServerList() { return GetDeviceList("NISTServerList", m_nistServerList); }
 
+    // ---- Connection profiles. A change that cannot be saved is not made. ----
+
+    const ProfileList& GetPredefinedProfileList() const { return m_predefinedProfiles; }
+    /// The custom profiles: the user's own and the imported ones.
+    ProfileList GetProfileList();
+    std::optional<ConnectionProfile> GetCustomProfile(int32_t id);
+    /// The one of the profile's APNs that worked last.
+    static const std::string& GetPreferredApn(const ConnectionProfile& profile);
+
+    /// Adds one of the user's own and returns its new id; nothing when it is not storable or was not saved.
+    std::optional<int32_t> AddProfile(ConnectionProfile profile);
+    /// Puts it in the place of the profile with its id.
+    bool ReplaceProfile(const ConnectionProfile& profile);
+    ErrorCode DeleteCustomProfile(int32_t id);
+
+    struct ImportReport {
+        std::vector<std::string> predefined;   ///< Left out, since a predefined profile has the name.
+        std::vector<std::string> overwritten;  ///< The user's own profiles that gave way.
+    };
+    static std::optional<ProfileList> ReadImportedProfileList(std::u16string_view path);
+    std::optional<ImportReport> HandleImportedProfiles(const ProfileList& imported);
+    /// True when there were some.
+    bool DeleteImportedProfiles();
+
+    // ---- SUPL profiles ----
+
+    const std::vector<SuplProfile>& GetAutoSuplProfileList() const { return m_autoSuplProfiles; }
+    std::optional<SuplProfile> GetCustomSuplProfile(int32_t id);
+    /// Returns its id, or 0 when it is not storable or was not saved.
+    int32_t SaveCustomSuplProfile(const SuplProfile& profile);
+
+    // ---- The history of connections ----
+
+    bool ResetNetStatistics(int64_t time);
+    void AppendNetStatistics(const FinishedConnection& connection);
+
 private:
+    CGlobalSettings();
+    void BuildProfileList();
+    void ReadCustomProfileList();
+    void MigrateSuplSettings();
+    /// Makes this the custom list, if it can be saved. The caller holds the lock.
+    bool SaveCustomList(ProfileList list);
+
     const PatternList* GetDeviceList(std::string_view name, std::optional<PatternList>& cache);
 
     std::mutex m_mutex;
     std::optional<PatternList> m_mgmtDeviceList, m_gpsDeviceList, m_ndisDeviceList, m_nistServerList;
+    ProfileList m_predefinedProfiles, m_customProfiles;
+    std::vector<SuplProfile> m_autoSuplProfiles;
+    /// The custom list was read from the file or has been written to it, so saving over it loses nothing.
+    bool m_ownsCustomFile = false;
 };
 
 }  // namespace trv

@@ -28,6 +28,7 @@ const CUnsolicited::Report* CUnsolicited::Find(std::string_view line) {
         {"+CIEV: ", &CUnsolicited::OnIndicator},
 
         // The connection.
+        {"*E2NAP: ", &CUnsolicited::OnConnectionState},
 
         // Messages.
 

@@ -48,6 +48,7 @@ private:
     Outcome OnIndicator(std::string_view fields);
 
     // The connection.
+    Outcome OnConnectionState(std::string_view fields);
 
     // Messages.
 

@@ -6,6 +6,7 @@
 #include <thread>
 #include <utility>
 
+#include "Service/link/adapter.h"
 #include "debuglog/log.h"
 #include "platform/event.h"
 #include "platform/process.h"
@@ -160,6 +161,8 @@ TransportResult TP_OpenDevice(const PatternList* deviceList, const PatternList* 
     }
 
     const TransportResult result = StartLink(*portName, std::move(callback));
+    if (result == TP_OK)
+        TP_StartStatistics(*ndisList);
     LOG_INFO("OpenDevice done, error code = %d", result);
     lock.unlock();
 
@@ -183,6 +186,7 @@ TransportResult TP_CloseDevice() {
     link->stop.Set();
     link->port->Cancel();
     link->reader.join();
+    TP_StopStatistics();
     TP_ForgetBrisel();
     LOG_INFO("Device closed OK");
     return TP_OK;

@@ -2,7 +2,7 @@
 
 #include <fcntl.h>
 
-#include "platform/registry.h"
+#include "platform/files.h"
 
 namespace trv::test {
 namespace {
@@ -33,6 +33,14 @@ std::string Digest(std::string_view log) {
 }
 
 }  // namespace
+
+std::string Shipped(std::string_view name) {
+    return os::ReadFile(os::JoinPath(os::FolderOf(os::ProgramFolder()) + "/share", name)).value();
+}
+
+RigTest::RigTest() {
+    pc.Write("ConnectionProfiles.csv", Shipped("ConnectionProfiles.csv"));
+}
 
 RigTest::~RigTest() {
     if (HasFailure())
@@ -73,12 +81,8 @@ void RigTest::Settle() {
 }
 
 ServiceTest::ServiceTest() {
+    pc.Write("registry.toml", Shipped("registry.toml"));
     pc.Set("TrelvanePath", pc.Folder());
-    os::WriteRegistry(
-        os::kProductKey, "MgmtDeviceList",
-        std::vector<std::u16string>{u"Mobile Broadband Management Port*", u"Velmark K7720r Device Mgmt*"});
-    os::WriteRegistry(os::kProductKey, "NdisDeviceList",
-                      std::vector<std::u16string>{u"Mobile Broadband Network Adapter*"});
 
     // Any free port, so that tests can run side by side.
     pc.Set("Port", 0u);

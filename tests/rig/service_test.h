@@ -9,9 +9,13 @@
 
 namespace trv::test {
 
+/// A file that the build made for the installation.
+std::string Shipped(std::string_view name);
+
 /// What a test has whichever system the service runs on. The log of a failed test is printed.
 class RigTest : public testing::Test {
 protected:
+    RigTest();
     ~RigTest() override;
 
     /// Every level is logged.

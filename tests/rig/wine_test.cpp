@@ -9,21 +9,14 @@ constexpr char kProductKey[] = R"(HKEY_LOCAL_MACHINE\Software\Wow6432Node\Trelva
 constexpr char kControlSet[] = R"(HKEY_LOCAL_MACHINE\System\CurrentControlSet)";
 constexpr char kComPortClass[] = R"(Control\DeviceClasses\{86E0D1E0-8089-11D0-9CE4-08003E301F73})";
 
-std::string RegList(std::string_view text) {
-    std::string value = "hex(7):";
-    for (const char c : text)
-        value += Format("%02x,", c);
-    return value + "00,00";
-}
-
 }  // namespace
 
 WineTest::WineTest() {
     ImportRegistry(Format("[-%s]\n[-%s\\Enum\\USB\\VID_1234&PID_9999]\n[-%s\\%s]\n", kProductKey, kControlSet,
                           kControlSet, kComPortClass));
-    SetSettings("\"TrelvanePath\"=" + RegText(WinePath(pc.Folder())) +
-                "\n\"MgmtDeviceList\"=" + RegList("Mobile Broadband Management Port*") +
-                "\n\"NdisDeviceList\"=" + RegList("Mobile Broadband Network Adapter*"));
+    pc.Write("defaults.reg", Shipped("settings-x64.reg"));
+    EXPECT_EQ(Wine({"reg", "import", WinePath(pc.Path("defaults.reg"))}).exitCode, 0);
+    SetSettings("\"TrelvanePath\"=" + RegText(WinePath(pc.Folder())));
 
     SetSettings(
         "\"Port\"=dword:00000000\n\"Nbx_DbgLogEn\"=dword:00000001\n\"Nbx_DbgLogLevel\"=dword:0000007c\n"

@@ -1,0 +1,73 @@
+#include "Service/core/registry_monitor.h"
+
+#include <utility>
+
+#include "Service/core/module_state.h"
+#include "Service/core/settings.h"
+#include "debuglog/log.h"
+#include "platform/registry.h"
+
+#define LOG_THREAD(level, ...) LOG_AS("TrelvaneRegistryMonitorThread", ::trv::log::level, __VA_ARGS__)
+
+namespace trv {
+namespace {
+
+/// A read that fails for another reason says nothing, and must not cost the user any profiles.
+bool IsInstalled(bool before) {
+    std::u16string version;
+    const os::RegistryStatus status = os::ReadRegistry(os::kProductKey, "InstalledTRVVersion", version);
+    return status.error != os::kErrorNotFound && (status || before);
+}
+
+bool Arm(os::RegistryWatch& watch) {
+    const os::RegistryStatus status = watch.Arm();
+    if (!status.keyOpened)
+        LOG_THREAD(kError, "Failed to open Trelvane registry. Error %d", status.error);
+    else if (!status)
+        LOG_THREAD(kError, "Failed to register for Trelvane registry change. Error %d", status.error);
+    return static_cast<bool>(status);
+}
+
+}  // namespace
+
+void RegistryMonitor::StartRegistryMonitor() {
+    LOG_INFO("Start registry monitor");
+    m_thread = std::thread{&RegistryMonitor::TrelvaneRegistryMonitorThread, this};
+}
+
+void RegistryMonitor::StopRegistryMonitor() {
+    LOG_INFO("Stop registry monitor");
+    m_stop.Set();
+    if (m_thread.joinable())
+        m_thread.join();
+}
+
+void RegistryMonitor::TrelvaneRegistryMonitorThread() {
+    bool installed = true;
+    const auto check = [&](const char* finding) {
+        if (!std::exchange(installed, IsInstalled(installed)) || installed)
+            return;
+        LOG_THREAD(kInfo, "%s", finding);
+        if (CGlobalSettings::GetInstance().DeleteImportedProfiles())
+            m_moduleState.OnCustomProfilesChanged();
+    };
+
+    // The watch is armed before each look, so that no change falls in between.
+    os::Event changed;
+    os::RegistryWatch watch{os::kProductKey, changed};
+    bool armed = Arm(watch);
+    if (armed)
+        check("TRV not installed at initial check - delete imported profiles.");
+    while (armed) {
+        if (os::WaitAny({&m_stop, &changed}) == 0u) {
+            LOG_THREAD(kInfo, "Stop registry monitor thread.");
+            break;
+        }
+        armed = Arm(watch);
+        LOG_THREAD(kInfo, "Trelvane registry updated");
+        check("TRV uninstalled - delete imported profiles.");
+    }
+    LOG_THREAD(kInfo, "Registry monitor thread ended operation.");
+}
+
+}  // namespace trv
