@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -9,6 +10,7 @@ namespace trv::os {
 struct Crash {
     const char* what = "";
     void* exceptionPointers = nullptr;
+    uint32_t code = 0;  ///< The system's code for a hardware fault.
 };
 
 /// Runs `work`. When it crashes, calls `onCrash` and returns false. Windows catches hardware faults and C++

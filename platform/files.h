@@ -20,9 +20,16 @@ std::string ModuleFolder();
 /// Application data shared by all users; empty when it is unknown.
 std::string CommonAppDataFolder();
 
+/// Whether the path means the same whatever the current drive and folder are.
+bool IsFullPath(std::string_view path);
+/// False for a path that leads to another machine, or names a device or a pipe of Windows.
+bool IsLocalPath(const std::string& path);
+
 bool PathExists(const std::string& path);
 bool CreateFolders(const std::string& path);
 bool RemoveFile(const std::string& path);
+/// Windows does not remove a file that is marked read-only. False only when the mark stays.
+bool ClearReadOnly(const std::string& path);
 
 /// Nothing unless the path is a regular file of at most `maxBytes` that could be read whole.
 std::optional<std::string> ReadFile(const std::string& path, size_t maxBytes = size_t{64} << 20);

@@ -3,6 +3,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/bytes.h"
 #include "platform/unique.h"
 
 namespace trv::os {
@@ -26,6 +27,14 @@ public:
     Function* Find(const char* name) const {
         return m_handle ? reinterpret_cast<Function*>(FindSymbol(name)) : nullptr;
     }
+
+    /// Empty when there is none; valid while the library is loaded. "#7" names the resource number 7.
+    /// A Linux library has no resources, and offers them through an export instead:
+    ///     const void* find_resource(const char16_t* name, const char16_t* type, size_t* size);
+    ByteView Resource(const std::u16string& name, const std::u16string& type) const;
+
+    /// Straight after a load that failed: whether the library, or one that it needs, was not there.
+    static bool WasNotFound();
 
 private:
     using AnyFunction = void();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <thread>
 
 #include "platform/event.h"
@@ -7,19 +8,25 @@
 
 namespace trv::os {
 
-/// Sets an event whenever a file in the stand-in PC's top folder is written or replaced.
+/// Watches the files of one folder from a thread of its own.
 class FileWatch {
 public:
-    /// `changed` must outlive the watch.
+    /// The name is empty when changes were lost.
+    using Listener = std::function<void(std::string_view fileName)>;
+
+    /// `changes` is a mask of inotify.
+    FileWatch(const std::string& folder, uint32_t changes, Listener listener);
+    /// Sets `changed`, which must outlive the watch, whenever this file in the stand-in PC's top folder is
+    /// written or replaced.
     FileWatch(std::string fileName, Event& changed);
     ~FileWatch();
 
     bool IsWatching() const { return m_thread.joinable(); }
 
 private:
-    void Forward(Event& changed) const;
+    void Forward() const;
 
-    std::string m_fileName;
+    Listener m_listener;
     FileDescriptor m_notifications;
     FileDescriptor m_stop;
     std::thread m_thread;

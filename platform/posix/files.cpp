@@ -71,6 +71,14 @@ std::string CommonAppDataFolder() {
     return StandInPath("ProgramData");
 }
 
+bool IsFullPath(std::string_view path) {
+    return path.starts_with('/');
+}
+
+bool IsLocalPath(const std::string& path) {
+    return !path.starts_with("//");
+}
+
 bool PathExists(const std::string& path) {
     return access(path.c_str(), F_OK) == 0;
 }
@@ -84,6 +92,12 @@ bool CreateFolders(const std::string& path) {
 
 bool RemoveFile(const std::string& path) {
     return unlink(path.c_str()) == 0;
+}
+
+bool ClearReadOnly(const std::string& path) {
+    struct stat status {};
+    return stat(path.c_str(), &status) != 0 || (status.st_mode & S_IWUSR) ||
+           chmod(path.c_str(), status.st_mode | S_IWUSR) == 0;
 }
 
 std::optional<std::string> ReadFile(const std::string& path, size_t maxBytes) {

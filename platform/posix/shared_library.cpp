@@ -18,6 +18,18 @@ SharedLibrary::AnyFunction* SharedLibrary::FindSymbol(const char* name) const {
     return reinterpret_cast<AnyFunction*>(dlsym(m_handle.Get(), name));
 }
 
+ByteView SharedLibrary::Resource(const std::u16string& name, const std::u16string& type) const {
+    const auto find = Find<const void*(const char16_t*, const char16_t*, size_t*)>("find_resource");
+    size_t size = 0;
+    const void* data = find ? find(name.c_str(), type.c_str(), &size) : nullptr;
+    return {static_cast<const uint8_t*>(data), data ? size : 0};
+}
+
+bool SharedLibrary::WasNotFound() {
+    const char* reason = dlerror();
+    return reason && std::string_view{reason}.ends_with("No such file or directory");
+}
+
 void SharedLibrary::Unload(void* handle) {
     dlclose(handle);
 }

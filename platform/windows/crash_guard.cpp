@@ -41,7 +41,7 @@ LONG CALLBACK OnException(EXCEPTION_POINTERS* pointers) {
         return EXCEPTION_CONTINUE_SEARCH;
     // A second fault while dumping must not come back here.
     TlsSetValue(g_innermostGuard, nullptr);
-    guard->onCrash({"hardware fault", pointers});
+    guard->onCrash({"hardware fault", pointers, pointers->ExceptionRecord->ExceptionCode});
     std::longjmp(guard->resume, 1);
 }
 

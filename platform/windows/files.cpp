@@ -56,6 +56,21 @@ std::string CommonAppDataFolder() {
     return SUCCEEDED(result) ? WideToUtf8(path) : "";
 }
 
+bool IsFullPath(std::string_view path) {
+    return path.starts_with("\\\\") ||
+           (path.size() > 2 && path[1] == ':' && (path[2] == '\\' || path[2] == '/'));
+}
+
+bool IsLocalPath(const std::string& path) {
+    // In full, the names of devices, such as "COM1", start with two backslashes as those of shares do.
+    wchar_t full[MAX_PATH];
+    const DWORD length = GetFullPathNameW(ToWide(path).c_str(), MAX_PATH, full, nullptr);
+    if (length < 3 || length >= MAX_PATH || full[1] != L':' || full[2] != L'\\')
+        return false;
+    full[3] = L'\0';
+    return GetDriveTypeW(full) != DRIVE_REMOTE;
+}
+
 bool PathExists(const std::string& path) {
     return GetFileAttributesW(ToWide(path).c_str()) != INVALID_FILE_ATTRIBUTES;
 }
@@ -72,6 +87,13 @@ bool CreateFolders(const std::string& path) {
 
 bool RemoveFile(const std::string& path) {
     return DeleteFileW(ToWide(path).c_str());
+}
+
+bool ClearReadOnly(const std::string& path) {
+    const std::wstring wide = ToWide(path);
+    const DWORD attributes = GetFileAttributesW(wide.c_str());
+    return attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_READONLY) ||
+           SetFileAttributesW(wide.c_str(), attributes & ~FILE_ATTRIBUTE_READONLY);
 }
 
 std::optional<std::string> ReadFile(const std::string& path, size_t maxBytes) {

@@ -19,6 +19,17 @@ SharedLibrary::AnyFunction* SharedLibrary::FindSymbol(const char* name) const {
     return reinterpret_cast<AnyFunction*>(GetProcAddress(static_cast<HMODULE>(m_handle.Get()), name));
 }
 
+ByteView SharedLibrary::Resource(const std::u16string& name, const std::u16string& type) const {
+    const auto module = static_cast<HMODULE>(m_handle.Get());
+    const HRSRC found = module ? FindResourceW(module, ToWide(name).c_str(), ToWide(type).c_str()) : nullptr;
+    const void* data = found ? LockResource(LoadResource(module, found)) : nullptr;
+    return {static_cast<const uint8_t*>(data), data ? SizeofResource(module, found) : 0};
+}
+
+bool SharedLibrary::WasNotFound() {
+    return GetLastError() == ERROR_MOD_NOT_FOUND;
+}
+
 void SharedLibrary::Unload(void* handle) {
     FreeLibrary(static_cast<HMODULE>(handle));
 }

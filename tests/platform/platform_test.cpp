@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "platform/files.h"
+#include "platform/folder_watch.h"
 #include "platform/format.h"
 #include "platform/ipc.h"
 #include "platform/registry.h"
@@ -122,6 +123,35 @@ TEST(Socket, GivesUpOnAPeerThatDoesNotReadAndSeesItLeave) {
     client = {};
     ASSERT_TRUE(WaitReadable(server, 30000));
     EXPECT_EQ(server.Receive(block), std::nullopt);
+}
+
+TEST(Files, TellsFullAndLocalPathsFromOthers) {
+    const test::TestPc pc;
+    EXPECT_TRUE(IsFullPath(pc.Path("a")) && IsLocalPath(pc.Path("a")));
+    for (const char* path : {"", "a", "C:a", "\\a", "../a"})
+        EXPECT_FALSE(IsFullPath(path)) << path;
+    for (const char* path : {"//server/share/a", "//./pipe/a"})
+        EXPECT_FALSE(IsLocalPath(path)) << path;
+}
+
+TEST(FolderWatch, NamesTheFilesThatComeAndGo) {
+    const test::TestPc pc;
+    Event changed;
+    EXPECT_FALSE(FolderWatch::Open(pc.Path("missing"), changed));
+    const auto watch = FolderWatch::Open(pc.Folder(), changed);
+    ASSERT_TRUE(watch);
+    const auto hearsOf = [&](const char* name) {
+        while (changed.Wait(30000)) {
+            if (const auto names = watch->TakeNames().value(); std::count(names.begin(), names.end(), name))
+                return true;
+        }
+        return false;
+    };
+
+    AppendFile::Open(pc.Path("new"));
+    EXPECT_TRUE(hearsOf("new"));
+    RemoveFile(pc.Path("new"));
+    EXPECT_TRUE(hearsOf("new"));
 }
 
 }  // namespace
