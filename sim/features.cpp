@@ -13,6 +13,13 @@
 // GPS.
 
 // Managing the module.
+#include "sim/bands.h"
+#include "sim/certificates.h"
+#include "sim/phonebook.h"
+#include "sim/provisioning.h"
+#include "sim/transparent_channel.h"
+#include "sim/upgrade.h"
+#include "sim/wake.h"
 
 namespace sim {
 
@@ -32,6 +39,13 @@ void Modem::AddFeatures() {
     // GPS.
 
     // Managing the module.
+    m_features.push_back(std::make_unique<Bands>(*this));
+    m_features.push_back(std::make_unique<Certificates>(*this));
+    m_features.push_back(std::make_unique<Phonebook>(*this));
+    m_features.push_back(std::make_unique<Provisioning>(*this));
+    m_features.push_back(std::make_unique<TransparentChannel>(*this));
+    m_features.push_back(std::make_unique<Upgrade>(*this));
+    m_features.push_back(std::make_unique<WakeUp>(*this));
 }
 
 }  // namespace sim

@@ -1,0 +1,40 @@
+#include "sim/provisioning.h"
+
+namespace sim {
+
+Provisioning::Provisioning(Modem& modem) : m_modem(modem) {
+    modem.OnSetting("*E2PROV", m_offerReports);
+    modem.OnSetting("*E2PROVIND", m_installReports);
+    modem.On("*E2PROVA", [this](const Command& command) { return Decide(command); });
+    modem.On("*E2NAPPROV", [this](const Command& command) { return ReadAccount(command.Text(0)); });
+}
+
+void Provisioning::Receive(int id, Document document) {
+    if (m_offerReports)
+        m_modem.Report(Print("*E2PROV: 1,%d,%d", id, !document.pin.empty()));
+    m_offered[id] = std::move(document);
+}
+
+Reply Provisioning::Decide(const Command& command) {
+    const auto offer = m_offered.extract(command.Number(0));
+    if (!offer)
+        return Error();
+    const bool install = command.Number(1) == 1 && command.Text(2) == offer.mapped().pin;
+    if (install)
+        installed = offer.mapped();
+    if (m_installReports)
+        m_modem.Report(Print("*E2PROVIND: 1,%d,%d", offer.key(), install));
+    return Ok();
+}
+
+Reply Provisioning::ReadAccount(const std::string& napId) const {
+    for (const Account* a : {&installed.data, &installed.supl}) {
+        if (!napId.empty() && a->napId == napId)
+            return Answer(Print(R"(*E2NAPPROV: "%s","%s","%s",%d,"%s","%s","%s","%s")", napId.c_str(),
+                                a->name.c_str(), a->apn.c_str(), a->authentication, a->user.c_str(),
+                                a->password.c_str(), a->dns.c_str(), a->staticIp.c_str()));
+    }
+    return Error();
+}
+
+}  // namespace sim
