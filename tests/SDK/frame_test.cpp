@@ -17,6 +17,12 @@ namespace {
 using testing::ElementsAre;
 using testing::IsEmpty;
 
+/// What the library does when the process ends.
+struct Detach : testing::Environment {
+    void TearDown() override { TrelvaneConnection::Close(false); }
+};
+const auto* const g_detach = testing::AddGlobalTestEnvironment(new Detach);
+
 std::vector<uint32_t> IdsOf(const std::vector<CommandPacket>& packets) {
     std::vector<uint32_t> ids;
     for (const CommandPacket& packet : packets)

@@ -1,6 +1,7 @@
 #include <dlfcn.h>
 
 #include "SDK/library/lifetime.h"
+#include "platform/registry.h"
 
 namespace {
 
@@ -15,7 +16,13 @@ bool IsLinkedToProgram() {
 // Unlike Windows, Linux lets the threads run on while a process ends, so they have to be stopped.
 const struct Lifetime {
     const bool linked = IsLinkedToProgram();
-    Lifetime() { trv::AttachLibrary(linked); }
+    Lifetime() {
+        // Statics end in reverse order, and those behind the settings have to outlive the thread that reads
+        // them.
+        uint32_t port = 0;
+        trv::os::ReadRegistry(trv::os::kProductKey, "Port", port);
+        trv::AttachLibrary(linked);
+    }
     ~Lifetime() { trv::DetachLibrary(linked, false); }
 } g_lifetime;
 
