@@ -1,6 +1,7 @@
 // The list of all that the modem knows. A feature may use those before it in its constructor, and any later.
 
 #include "sim/basics.h"
+#include "sim/versions.h"
 
 // SIM, radio and network.
 #include "sim/network.h"
@@ -25,6 +26,7 @@ namespace sim {
 
 void Modem::AddFeatures() {
     m_features.push_back(std::make_unique<Basics>(*this));
+    m_features.push_back(std::make_unique<Versions>(*this));
 
     // SIM, radio and network.
     m_features.push_back(std::make_unique<SimCard>(*this));

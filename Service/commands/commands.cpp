@@ -14,6 +14,11 @@ void AddCommands(CCore& core) {
     AddSystemSetup(catalog);
     AddRadioCommands(catalog);
     AddRegistrationCommands(catalog);
+    AddIntGetters(catalog);
+    AddNetworkInfoGetters(catalog);
+    AddOperatorDisplay(catalog);
+    AddSimLockCommands(catalog);
+    AddConfigCommands(catalog);
 
     // Profiles and the connection.
     AddProfileCommands(catalog);

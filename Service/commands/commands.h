@@ -16,6 +16,11 @@ void AddGenericSetters(Catalog& catalog);
 void AddSystemSetup(Catalog& catalog);
 void AddRadioCommands(Catalog& catalog);
 void AddRegistrationCommands(Catalog& catalog);
+void AddIntGetters(Catalog& catalog);
+void AddNetworkInfoGetters(Catalog& catalog);
+void AddOperatorDisplay(Catalog& catalog);
+void AddSimLockCommands(Catalog& catalog);
+void AddConfigCommands(Catalog& catalog);
 
 // Profiles and the connection.
 void AddProfileCommands(Catalog& catalog);

@@ -5,8 +5,10 @@
 #include "Service/commands/commands.h"
 #include "Service/core/data_cache.h"
 #include "Service/core/module_state.h"
-#include "Service/link/at_generic.h"
+#include "Service/link/at_sim.h"
 #include "Service/link/at_text.h"
+#include "Service/link/at_version.h"
+#include "Service/link/sim_files.h"
 #include "debuglog/log.h"
 
 namespace trv {
@@ -62,16 +64,32 @@ private:
             return Respond(context, TRV_NO_ERRORS,
                            StringPairPayload(state.GetPrimaryDns(), state.GetSecondaryDns()));
 
-        m_query = AddQuery();
+        m_query = AddQuery(state.IsBrisel());
         if (m_query)
             return CMD_PENDING;
         LOG_ERROR("Command not implemented / Invalid parameter");
         return Respond(context, TRV_INVALID_PARAMETER, StringPayload(std::nullopt));
     }
 
-    const CAtCmdString* AddQuery() {
-        if (CmdId() == TRV_CMD_SEND_AT_COMMAND)
+    const CAtCmdString* AddQuery(bool older) {
+        switch (CmdId()) {
+        case TRV_CMD_SEND_AT_COMMAND:
             return AddCustomCommand();
+        case TRV_CMD_GET_ICCID:
+            return &AddAtCmdToList<CAtCmdReadSimMem>(EF_ICCID, 10);
+        case TRV_CMD_SMS_GET_SERVICE_CENTER:
+            return &AddAtCmdToList<CAtCmdSMSServiceCenter>();
+        case TRV_CMD_GET_HW_VERSION:
+            return &AddAtCmdToList<CAtCmdHwVersion>(older);
+        case TRV_CMD_GET_CUSTOMIZATION_VERSION:
+            return &AddAtCmdToList<CAtCmdCustVersion>(older);
+        case TRV_CMD_GET_FW_PRODUCT:
+            return &AddAtCmdToList<CAtCmdFwProduct>(older);
+        case TRV_CMD_GET_NETWORK_CUSTOMIZATION_VERSION:
+            return &AddAtCmdToList<CAtCmdNetwCustVersion>();
+        case TRV_CMD_GET_CURRENT_NETWORK_SETTING:
+            return &AddAtCmdToList<CAtCmdCurrNetworkSetting>();
+        }
         for (const PlainQuery& query : kPlainQueries) {
             if (query.id == CmdId())
                 return &AddAtCmdToList<CAtCmdString>(query.command, query.prefix);
@@ -116,6 +134,10 @@ private:
         std::optional<std::string> text = m_query->m_answer;
         if (text && CmdId() == TRV_CMD_GET_OWN_NUMBER)
             text = OwnNumber(*text);
+        if (text && CmdId() == TRV_CMD_GET_ICCID && !(text = DecodeIccid(*text))) {
+            LOG_WARNING("Unexpected length, the BCD length of ICCID should always be even.");
+            return Respond(context, TRV_TYPE_CONVERSION_ERROR, StringPayload(m_query->m_answer));
+        }
         if (text && m_caching == Cached && result == TRV_NO_ERRORS)
             context.dataCache.AddStringById(CmdId(), *text);
         return Respond(context, result, StringPayload(text));
@@ -146,12 +168,14 @@ Bytes LineListPayload(const std::vector<std::string>& lines) {
 
 void AddStringGetters(Catalog& catalog) {
     catalog.AddRequests<CCmdGetString>(
-        {TRV_CMD_GET_IMEI, TRV_CMD_GET_OWN_NUMBER, TRV_CMD_GET_MODEL, TRV_CMD_GET_FIRMWARE_REVISION,
-         TRV_CMD_GET_MANUFACTURER, TRV_CMD_GET_IP_ADDRESS, TRV_CMD_GET_DNS_SERVERS},
+        {TRV_CMD_GET_IMEI, TRV_CMD_GET_ICCID, TRV_CMD_GET_OWN_NUMBER, TRV_CMD_GET_MODEL,
+         TRV_CMD_GET_FIRMWARE_REVISION, TRV_CMD_GET_MANUFACTURER, TRV_CMD_GET_IP_ADDRESS,
+         TRV_CMD_GET_DNS_SERVERS, TRV_CMD_GET_HW_VERSION, TRV_CMD_GET_CUSTOMIZATION_VERSION,
+         TRV_CMD_GET_FW_PRODUCT, TRV_CMD_GET_NETWORK_CUSTOMIZATION_VERSION, TRV_CMD_SMS_GET_SERVICE_CENTER},
         CCmdGetString::Cached);
-    catalog.AddRequests<CCmdGetString>(
-        {TRV_CMD_GET_IMSI, TRV_CMD_GET_INDICATORS, TRV_CMD_SEND_AT_COMMAND, TRV_CMD_SCAN_NETWORKS},
-        CCmdGetString::Uncached);
+    catalog.AddRequests<CCmdGetString>({TRV_CMD_GET_IMSI, TRV_CMD_GET_INDICATORS, TRV_CMD_SEND_AT_COMMAND,
+                                        TRV_CMD_SCAN_NETWORKS, TRV_CMD_GET_CURRENT_NETWORK_SETTING},
+                                       CCmdGetString::Uncached);
 }
 
 }  // namespace trv

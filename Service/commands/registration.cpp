@@ -3,6 +3,7 @@
 #include "Service/commands/commands.h"
 #include "Service/core/module_state.h"
 #include "Service/link/at_network.h"
+#include "Service/network_list/network_list.h"
 #include "debuglog/log.h"
 
 namespace trv {
@@ -13,6 +14,16 @@ std::string FirstQuoted(std::string_view text) {
     const size_t quote = text.find('"');
     text = quote == text.npos ? "" : text.substr(quote + 1);
     return std::string{text.substr(0, text.find('"'))};
+}
+
+NetworkNames DoTelstraWorkaroundForVerySlowSIM(const std::string& number) {
+    const auto names = FindNetworkNames(LoadNetworkList(), number);
+    if (!names)
+        return {"Telstra Mobile", "Telstra Mobile"};
+    LOG_INFO("Found matching plmn %s & %s", number, number);
+    LOG_INFO("Setting short name \"%s\"", names->shortName);
+    LOG_INFO("Setting long name \"%s\"", names->longName);
+    return *names;
 }
 
 class CCmdSystemRegistration final : public CCmd {
@@ -36,6 +47,10 @@ private:
         if (index > 0 && !IsAtCmdOk(index - 1))
             return CMD_FAILED;
         const CAtCmd* next = &GetAtCmd(index);
+        if ((next == m_longName || next == m_shortName) && IsVerySlowSim()) {
+            LOG_INFO("Telstra Workaround: Don't use COPS to get operator name, takes too long time.");
+            SkipAtCmd();
+        }
         if (next == m_connection)
             m_connectionWhenAsked = context.moduleState.GetConnectionState();
         return CMD_PENDING;
@@ -43,11 +58,19 @@ private:
 
     CmdProcessResult Finish(CommandContext& context) override {
         CModuleState& state = context.moduleState;
-        state.UpdateExtendedRegistration(m_service->m_serviceType, FirstQuoted(m_longName->Answer()),
-                                         FirstQuoted(m_shortName->Answer()), FirstQuoted(m_number->Answer()),
+        const std::string number = FirstQuoted(m_number->Answer());
+        const NetworkNames names = IsVerySlowSim()
+                                       ? DoTelstraWorkaroundForVerySlowSIM(number)
+                                       : NetworkNames{.shortName = FirstQuoted(m_shortName->Answer()),
+                                                      .longName = FirstQuoted(m_longName->Answer())};
+        state.UpdateExtendedRegistration(m_service->m_serviceType, names.longName, names.shortName, number,
                                          m_loci->Answer());
+        state.TakeConnectionAnswer(static_cast<ConnectionState>(m_connection->m_value), m_connectionWhenAsked);
         return CMD_COMPLETED;
     }
+
+    /// By the issuer's number, with the digits of each byte swapped as the SIM has them.
+    bool IsVerySlowSim() const { return m_iccid->Answer().starts_with("981610"); }
 
     const CAtCmdString *m_iccid = nullptr, *m_loci = nullptr;
     const CAtCmdString *m_longName = nullptr, *m_shortName = nullptr, *m_number = nullptr;

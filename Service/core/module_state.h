@@ -135,6 +135,16 @@ public:
     OptionalText GetOperatorMnc() const { return Read(m_live.network.mnc); }
     OptionalText GetLoci() const { return Read(m_live.network.loci); }
 
+    struct CellInformation {
+        int32_t serviceType;
+        std::string id, mcc, mnc, lac;
+        Bytes Payload() const {
+            return PayloadWriter{}.I32(serviceType).Text(id).Text(mcc).Text(mnc).Text(lac).Take();
+        }
+    };
+    /// Nothing until the network and its service are known.
+    std::optional<CellInformation> GetCellInformation() const;
+
     void UpdateRegistrationStateCS(RegistrationState state, std::string_view cellId,
                                    std::string_view lac) override;
     void UpdateRegistrationStatePS(RegistrationState state, std::string_view cellId,
@@ -179,6 +189,8 @@ public:
 
     /// What the module reports. Clients hear of it from the follow-up command that this queues.
     void UpdateConnectionState(ConnectionState state, int32_t cause);
+    /// Takes what the module answered to *ENAP?, unless a report has changed the state since it was asked.
+    void TakeConnectionAnswer(ConnectionState answer, ConnectionState whenAsked);
     struct IpSettings {
         std::string address = kNoAddress, primaryDns = kNoAddress, secondaryDns = kNoAddress;
     };

@@ -19,6 +19,13 @@ void CModuleState::UpdateConnectionState(ConnectionState state, int32_t cause) {
     }
 }
 
+void CModuleState::TakeConnectionAnswer(ConnectionState answer, ConnectionState whenAsked) {
+    if (GetConnectionState() != whenAsked)
+        return;
+    StopSessionStatistics(answer);
+    UpdateConnectionState(answer, 0);
+}
+
 void CModuleState::UpdateExtendedConnectionState(ConnectionState state, ErrorCode result,
                                                  const IpSettings& settings) {
     // Before the event, so that a client that asks at once gets this connection's figures.

@@ -169,24 +169,12 @@ void CModuleState::SendCSRegistrationStateEvent(uint32_t clientId) const {
 }
 
 void CModuleState::SendCurrentCellInformation(uint32_t clientId) const {
-    std::unique_lock lock{m_mutex};
-    const int32_t serviceType = m_live.serviceType;
-    const Network network = m_live.network;
-    const Cell cell = m_cell;
-    lock.unlock();
-
     CommandPacket event = CommandPacket::Event(TRV_EVENT_CURRENT_CELL_INFO, {}, clientId);
-    if (serviceType != 0 && network.mcc && network.mnc) {
+    if (const auto cell = GetCellInformation()) {
         LOG_INFO(
             ">> Broadcast: TRV_EVENT_CURRENT_CELL_INFO: Service Type: %d, Cell id: %s, Mcc: %s, Mnc: %s, Lac: %s",
-            serviceType, cell.id, *network.mcc, *network.mnc, cell.lac);
-        event.payload = PayloadWriter{}
-                            .I32(serviceType)
-                            .Text(cell.id)
-                            .Text(*network.mcc)
-                            .Text(*network.mnc)
-                            .Text(cell.lac)
-                            .Take();
+            cell->serviceType, cell->id, cell->mcc, cell->mnc, cell->lac);
+        event.payload = cell->Payload();
     } else {
         LOG_INFO(">> Broadcast: TRV_EVENT_CURRENT_CELL_INFO: TRV_NO_VALID_DATA");
         event.ErrorCode = TRV_NO_VALID_DATA;

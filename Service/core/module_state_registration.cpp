@@ -145,6 +145,14 @@ void CModuleState::ConnectAutomatically() const {
         Queue(Make().connect(true, false));
 }
 
+std::optional<CModuleState::CellInformation> CModuleState::GetCellInformation() const {
+    const std::lock_guard lock{m_mutex};
+    const Network& network = m_live.network;
+    if (m_live.serviceType == 0 || !network.mcc || !network.mnc)
+        return std::nullopt;
+    return CellInformation{m_live.serviceType, m_cell.id, *network.mcc, *network.mnc, m_cell.lac};
+}
+
 void CModuleState::UpdateIndicator(int32_t indicator, int32_t value) {
     enum Indicator { Signal = 2, Service = 5, MessageStorage = 10 };
     if (indicator == Service && value > 0) {

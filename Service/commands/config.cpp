@@ -1,0 +1,93 @@
+// The settings that clients may read and write.
+
+#include "Service/commands/commands.h"
+#include "Service/core/catalog.h"
+#include "Service/core/settings.h"
+#include "debuglog/log.h"
+
+namespace trv {
+namespace {
+
+using Value = std::optional<int32_t>;
+
+Value OnlyFlag(int32_t value) {
+    return value == 0 || value == 1 ? Value{value} : std::nullopt;
+}
+
+struct Setting {
+    uint32_t getId, setId;
+    const char* name;
+    int32_t (*toClient)(int32_t stored) = [](int32_t stored) { return stored; };
+    /// Nothing for a value that is refused.
+    Value (*toStore)(int32_t given) = OnlyFlag;
+};
+
+constexpr Setting kSettings[] = {
+    {TRV_CMD_CONFIG_GET_AUTOCONNECT_STARTUP, TRV_CMD_CONFIG_SET_AUTOCONNECT_STARTUP, "AutoConnectStartup"},
+    {TRV_CMD_CONFIG_GET_ALLOW_AUTOCONNECT_AFTER_SLEEP, TRV_CMD_CONFIG_SET_ALLOW_AUTOCONNECT_AFTER_SLEEP,
+     "AllowAutoConnectAfterSleep"},
+    {TRV_CMD_CONFIG_GET_KEEP_RADIOSTATE_DURING_SLEEP, TRV_CMD_CONFIG_SET_KEEP_RADIOSTATE_DURING_SLEEP,
+     "KeepRadioStateDuringSleep"},
+    // Older clients know the same setting as the radio state to sleep in.
+    {TRV_CMD_CONFIG_GET_SLEEP_CFUN, TRV_CMD_CONFIG_SET_SLEEP_CFUN, "KeepRadioStateDuringSleep",
+     [](int32_t keep) -> int32_t { return keep ? RADIO_ON : RADIO_OFF; },
+     [](int32_t given) {
+         const auto state = static_cast<RadioState>(given);
+         return IsSettable(state) ? Value{IsRadioOn(state)} : std::nullopt;
+     }},
+    {TRV_CMD_CONFIG_GET_SHUTDOWN_CFUN, TRV_CMD_CONFIG_SET_SHUTDOWN_CFUN, "ShutdownCFUN",
+     [](int32_t stored) -> int32_t { return stored == CGlobalSettings::kKeepRadioAtShutdown; },
+     [](int32_t keep) {
+         return OnlyFlag(keep) ? Value{keep ? CGlobalSettings::kKeepRadioAtShutdown : int32_t{RADIO_OFF}}
+                               : std::nullopt;
+     }},
+};
+
+class CCmdConfigHandler final : public CCmd {
+public:
+    /// Without a setting it serves the pair of requests that no longer do anything.
+    CCmdConfigHandler(const CommandPacket& request, const Setting* setting)
+        : CCmd(request), m_setting(setting) {}
+    const char* GetName() const override { return "CCmdConfigHandler"; }
+
+private:
+    CmdProcessResult Process(CommandContext& context) override {
+        PayloadReader in{m_request.payload};
+        const int32_t given = in.I32();
+        if (CmdId() == TRV_CMD_CONFIG_GET_AUTORADIO) {
+            LOG_WARNING("TRV_CMD_CONFIG_GET_AUTORADIO is obsolete!");
+            return Respond(context, TRV_NO_ERRORS, Words(0));
+        }
+        if (CmdId() == TRV_CMD_CONFIG_SET_AUTORADIO) {
+            LOG_WARNING("TRV_CMD_CONFIG_SET_AUTORADIO is obsolete!");
+            return Respond(context, in.Done() ? TRV_NO_ERRORS : TRV_INVALID_PARAMETER);
+        }
+        if (m_setting->getId == TRV_CMD_CONFIG_GET_SLEEP_CFUN)
+            LOG_WARNING("Request %d is obsolete! Use TRV_CMD_CONFIG_GET/SET_KEEP_RADIOSTATE_DURING_SLEEP",
+                        CmdId());
+
+        if (CmdId() == m_setting->getId) {
+            const Value stored = CGlobalSettings::GetIntegerValue(m_setting->name);
+            return stored ? Respond(context, TRV_NO_ERRORS, Words(m_setting->toClient(*stored)))
+                          : Respond(context, TRV_INTERNAL_ERROR, Words(0));
+        }
+        const Value value = in.Done() ? m_setting->toStore(given) : std::nullopt;
+        if (!value)
+            return Respond(context, TRV_INVALID_PARAMETER);
+        const bool written = CGlobalSettings::SetIntegerValue(m_setting->name, *value);
+        return Respond(context, written ? TRV_NO_ERRORS : TRV_INTERNAL_ERROR);
+    }
+
+    const Setting* m_setting;
+};
+
+}  // namespace
+
+void AddConfigCommands(Catalog& catalog) {
+    catalog.AddRequests<CCmdConfigHandler>({TRV_CMD_CONFIG_GET_AUTORADIO, TRV_CMD_CONFIG_SET_AUTORADIO},
+                                           nullptr);
+    for (const Setting& setting : kSettings)
+        catalog.AddRequests<CCmdConfigHandler>({setting.getId, setting.setId}, &setting);
+}
+
+}  // namespace trv

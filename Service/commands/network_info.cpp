@@ -1,0 +1,211 @@
+// The requests for what is known of the network and the driver.
+
+#include "Service/commands/commands.h"
+#include "Service/commands/get_string.h"
+#include "Service/core/data_cache.h"
+#include "Service/core/module_state.h"
+#include "Service/core/settings.h"
+#include "Service/link/at_network.h"
+#include "Service/link/channel.h"
+#include "debuglog/log.h"
+
+namespace trv {
+namespace {
+
+Bytes PaddedText(std::string_view text, size_t size) {
+    Bytes payload = ToBytes(AsBytes(text));
+    payload.resize(size);
+    return payload;
+}
+
+/// Lets a client that connects late learn the whole state.
+class CCmdGetStatus final : public CCmd {
+public:
+    using CCmd::CCmd;
+    const char* GetName() const override { return "CCmdGetStatus"; }
+
+private:
+    CmdProcessResult Process(CommandContext& context) override {
+        const CModuleState& state = context.moduleState;
+        const uint32_t client = m_request.ClientId;
+        state.SendModuleStateEventTo(client);
+        state.SendCfunEvent(client);
+        state.SendSimLockStateEvent(client);
+        state.SendNetRegistrationEvent(client);
+        state.SendConnectionEvent(client);
+        state.SendGPSEvent(client);
+        state.SendPSRegistrationStateEvent(client);
+        state.SendCSRegistrationStateEvent(client);
+        state.SendCurrentCellInformation(client);
+        return Respond(context, TRV_NO_ERRORS);
+    }
+};
+
+class CCmdGetNetStatus final : public CCmd {
+public:
+    using CCmd::CCmd;
+    const char* GetName() const override { return "CCmdGetNetStatus"; }
+
+private:
+    CmdProcessResult Process(CommandContext& context) override {
+        const CModuleState& state = context.moduleState;
+        PayloadWriter out;
+        out.I32(state.GetRegistrationState());
+        if (CmdId() == TRV_CMD_GET_PS_CS_REGISTRATION) {
+            out.I32(state.GetPsRegistrationState()).I32(state.GetCsRegistrationState());
+        } else {
+            out.I32(state.GetServiceType());
+            out.Raw(StringPayload(state.GetOperatorName())).Raw(StringPayload(state.GetOperatorNumber()));
+        }
+        return Respond(context, TRV_NO_ERRORS, out.Take());
+    }
+};
+
+class CCmdGetManualSelectionModeAllowed final : public CCmd {
+public:
+    using CCmd::CCmd;
+    const char* GetName() const override { return "CCmdGetManualSelectionModeAllowed"; }
+
+private:
+    CmdProcessResult Process(CommandContext& context) override {
+        if (context.moduleState.GetCspPlmnModeState() == CModuleState::CSP_NOT_READ)
+            return Respond(context, CmeError(17), Words(0));
+        return Respond(context, TRV_NO_ERRORS, Words(context.moduleState.IsManualSelectionAllowed()));
+    }
+};
+
+class CCmdGetLAC final : public CCmd {
+public:
+    using CCmd::CCmd;
+    const char* GetName() const override { return "CCmdGetLAC"; }
+
+private:
+    CmdProcessResult Process(CommandContext& context) override {
+        return Respond(context, TRV_NO_ERRORS, PaddedText(context.moduleState.GetLac(), 8));
+    }
+};
+
+class CCmdGetCellId final : public CCmd {
+public:
+    using CCmd::CCmd;
+    const char* GetName() const override { return "CCmdGetCellId"; }
+
+private:
+    CmdProcessResult Process(CommandContext& context) override {
+        return Respond(context, TRV_NO_ERRORS, PaddedText(context.moduleState.GetCellId(), 12));
+    }
+};
+
+class CCmdGetCellInformation final : public CCmd {
+public:
+    using CCmd::CCmd;
+    const char* GetName() const override { return "CCmdGetCellInformation"; }
+
+private:
+    CmdProcessResult Process(CommandContext& context) override {
+        const auto cell = context.moduleState.GetCellInformation();
+        if (!cell)
+            return Respond(context, TRV_NO_VALID_DATA);
+        LOG_INFO("Rat: %d, Cell id: %s, Mcc: %s, Mnc: %s, Lac: %s", cell->serviceType, cell->id, cell->mcc,
+                 cell->mnc, cell->lac);
+        return Respond(context, TRV_NO_ERRORS, cell->Payload());
+    }
+};
+
+class CCmdGetDriverVersions final : public CCmd {
+public:
+    using CCmd::CCmd;
+    const char* GetName() const override { return "CCmdGetDriverVersions"; }
+
+private:
+    CmdProcessResult Process(CommandContext& context) override {
+        CDataCache& cache = context.dataCache;
+        if (!cache.GetStringById(CmdId()))
+            cache.AddStringById(CmdId(), ReadVersion(context.moduleState.IsBrisel()).value_or("Unknown"));
+        return Respond(context, TRV_NO_ERRORS, StringPayload(cache.GetStringById(CmdId())));
+    }
+
+    static std::optional<std::string> ReadVersion(bool older) {
+        constexpr size_t kMaxBytes = 128;
+        if (!older)
+            return CGlobalSettings::GetString("DriverVersion", kMaxBytes);
+        // The older module's drivers came in a package of their own, which one notebook maker renamed.
+        for (const char* key :
+             {"SOFTWARE\\Velmark\\WirelessModule\\", "SOFTWARE\\MARWICK\\MobileBroadbandDevice\\"}) {
+            if (auto version = CGlobalSettings::GetStringWithPath(key, "Version", kMaxBytes))
+                return version;
+        }
+        return std::nullopt;
+    }
+};
+
+/// A request that one AT command answers.
+template <class Query>
+class CCmdQuery : public CCmd {
+public:
+    using CCmd::CCmd;
+
+protected:
+    const Query& m_query = AddAtCmdToList<Query>();
+};
+
+class CCmdGetRssiReporting final : public CCmdQuery<CAtCmdGetRssiReporting> {
+public:
+    using CCmdQuery::CCmdQuery;
+    const char* GetName() const override { return "CCmdGetRssiReporting"; }
+
+private:
+    CmdProcessResult Finish(CommandContext& context) override {
+        LOG_INFO("Retrieved RSSI reporting (interval %d, level %d, error %d)", m_query.m_interval,
+                 m_query.m_level, FirstAtError());
+        return Respond(context, FirstAtError(), Words(m_query.m_interval, m_query.m_level));
+    }
+};
+
+class CCmdGetChannelInfo final : public CCmdQuery<CAtCmdGetChannelInfo> {
+public:
+    using CCmdQuery::CCmdQuery;
+    const char* GetName() const override { return "CCmdGetChannelInfo"; }
+
+private:
+    CmdProcessResult Finish(CommandContext& context) override {
+        const int32_t band = BandNumber(m_query.m_gsmBand, m_query.m_wcdmaBand).value_or(0);
+        return Respond(context, FirstAtError(), Words(band, m_query.m_frequency));
+    }
+};
+
+class CCmdGetNetworkSupport final : public CCmdQuery<CAtCmdTestServiceType> {
+public:
+    using CCmdQuery::CCmdQuery;
+    const char* GetName() const override { return "CCmdGetNetworkSupport"; }
+
+private:
+    CmdProcessResult Finish(CommandContext& context) override {
+        constexpr uint32_t kWhatEveryModuleHas = 0x33;
+        if (!m_query.IsOk())
+            return Respond(context, FirstAtError());
+        const uint32_t mask = m_query.m_serviceMask;
+        if (mask)
+            LOG_INFO("Supported service types 0x%X", mask);
+        else
+            LOG_INFO("Supported service types not found, use default, 0x%X", kWhatEveryModuleHas);
+        return Respond(context, TRV_NO_ERRORS, Words(mask ? mask : kWhatEveryModuleHas));
+    }
+};
+
+}  // namespace
+
+void AddNetworkInfoGetters(Catalog& catalog) {
+    catalog.AddRequests<CCmdGetStatus>({TRV_CMD_GET_STATUS});
+    catalog.AddRequests<CCmdGetNetStatus>({TRV_CMD_GET_NET_REGISTRATION, TRV_CMD_GET_PS_CS_REGISTRATION});
+    catalog.AddRequests<CCmdGetManualSelectionModeAllowed>({TRV_CMD_GET_MANUAL_SELECTION_MODE_ALLOWED});
+    catalog.AddRequests<CCmdGetLAC>({TRV_CMD_GET_LAC});
+    catalog.AddRequests<CCmdGetCellId>({TRV_CMD_GET_CELL_ID});
+    catalog.AddRequests<CCmdGetCellInformation>({TRV_CMD_GET_CELL_INFORMATION});
+    catalog.AddRequests<CCmdGetDriverVersions>({TRV_CMD_GET_DRIVER_VERSION});
+    catalog.AddRequests<CCmdGetRssiReporting>({TRV_CMD_GET_RSSI_REPORTING});
+    catalog.AddRequests<CCmdGetChannelInfo>({TRV_CMD_GET_CHANNEL_INFO});
+    catalog.AddRequests<CCmdGetNetworkSupport>({TRV_CMD_GET_NETWORK_SUPPORT});
+}
+
+}  // namespace trv

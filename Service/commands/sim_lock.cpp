@@ -1,0 +1,218 @@
+// The SIM's passwords and the module's network locks. No password may reach the log from here.
+
+#include "Service/commands/commands.h"
+#include "Service/core/module_state.h"
+#include "Service/link/at_sim.h"
+#include "Service/link/at_text.h"
+#include "debuglog/log.h"
+
+namespace trv {
+namespace {
+
+using PinInfo = CAtCmdPinInformation;
+
+struct PasswordType {
+    const char* facility;  ///< For +CLCK; null when there is no such lock to switch.
+    size_t shortest, longest;
+    PinInfo::Counter counter;
+
+    bool IsNetworkLock() const { return counter >= PinInfo::Network; }
+    bool Takes(std::string_view password) const {
+        return password.size() >= shortest && password.size() <= longest && IsSafeAtText(password);
+    }
+};
+/// Requests number them from 1.
+constexpr PasswordType kPasswordTypes[] = {
+    {"SC", 4, 8, PinInfo::Pin},
+    {nullptr, 8, 8, PinInfo::Pin},  // The PUK
+    {"PS", 4, 8, PinInfo::Pin},
+    {"PN", 8, 16, PinInfo::Network},
+    {"PU", 8, 16, PinInfo::NetworkSubset},
+    {"SP", 8, 16, PinInfo::ServiceProvider},
+    {"PC", 8, 16, PinInfo::Corporate},
+    {nullptr, 8, 16, PinInfo::Esl},
+};
+constexpr const PasswordType& kPin = kPasswordTypes[0];
+constexpr const PasswordType& kPuk = kPasswordTypes[1];
+
+const PasswordType* FindPasswordType(uint32_t number, bool needsFacility) {
+    if (number >= 1 && number <= std::size(kPasswordTypes) &&
+        (!needsFacility || kPasswordTypes[number - 1].facility))
+        return &kPasswordTypes[number - 1];
+    LOG_WARNING("Invalid Password type (%d)", number);
+    return nullptr;
+}
+
+/// The attempts left for a network lock, as clients know them.
+int32_t NetworkAttempts(const PinInfo& info, PinInfo::Counter counter, const CModuleState& state) {
+    // Clients are shown the ESL lock as the network lock.
+    if (counter == PinInfo::Network && state.GetCpinState() == SIM_PH_ESL_PIN)
+        counter = PinInfo::Esl;
+    const int32_t attempts = info.m_attempts[counter];
+    return attempts >= 256 ? attempts - 255 : attempts;
+}
+
+class CCmdUnlockSim final : public CCmd {
+public:
+    using CCmd::CCmd;
+    const char* GetName() const override { return "CCmdUnlockSim"; }
+
+private:
+    CmdProcessResult SetupCmd(CommandContext& context) override {
+        const std::string text = BuildAtText();
+        if (text.empty()) {
+            LOG_ERROR("Failed to setup command");
+            return Fail(context, TRV_INTERNAL_ERROR, Words(0, 0));
+        }
+        AddAtCmdToList(text);
+        m_info = &AddAtCmdToList<PinInfo>();
+        AddAtCmdToList<CAtCmdSysGetSimLock>();
+        return CMD_PENDING;
+    }
+
+    /// Empty when the request is refused.
+    std::string BuildAtText() {
+        if (m_request.payload.size() <= 8) {
+            LOG_WARNING("SIM Password Cmd has to few arguments");
+            return "";
+        }
+        PayloadReader in{m_request.payload};
+        m_type = FindPasswordType(in.U32(), false);
+        if (!m_type)
+            return "";
+        const std::string password = in.Text();
+        if (!m_type->Takes(password)) {
+            LOG_WARNING("SIM Password Cmd has invalid password lengths");
+            return "";
+        }
+        if (m_type != &kPuk)
+            return Format("AT+CPIN=\"%s\"\r\n", password);
+        if (const std::string newPin = in.Text(); kPin.Takes(newPin))
+            return Format("AT+CPIN=\"%s\",\"%s\"\r\n", password, newPin);
+        LOG_WARNING("SIM Password Cmd (PUK+PIN) has invalid password lengths");
+        return "";
+    }
+
+    CmdProcessResult Finish(CommandContext& context) override {
+        if (!m_info->IsOk()) {
+            LOG_ERROR("Command failure");
+            return Fail(context, TRV_INTERNAL_ERROR, Words(0, 0));
+        }
+        const int32_t attempts = m_type->IsNetworkLock()
+                                     ? NetworkAttempts(*m_info, m_type->counter, context.moduleState)
+                                     : m_info->m_attempts[m_type->counter];
+        ErrorCode result = GetAtCmd(0).m_nAtErrorCode;
+        if (result == CmeError(16)) {
+            LOG_WARNING("Brisel workaround. Answers CME 16 instead of CME 11 or CME 12");
+            result = CmeError(attempts > 0 ? 11 : 12);
+        } else if (result == CmeError(100) && m_type->IsNetworkLock()) {
+            result = TRV_SIM_NETWORK_LOCK_TIMER;
+        }
+        return Respond(context, result, Words(attempts, m_info->m_attempts[PinInfo::Puk]));
+    }
+
+    const PasswordType* m_type = nullptr;
+    const PinInfo* m_info = nullptr;
+};
+
+/// A set-up that refuses its request leaves the AT list empty.
+class CCmdFacilityLock final : public CCmd {
+public:
+    using CCmd::CCmd;
+    const char* GetName() const override { return "CCmdFacilityLock"; }
+
+private:
+    CmdProcessResult SetupCmd(CommandContext& context) override {
+        if (CmdId() == TRV_CMD_CHANGE_SIM_PASSWORD)
+            SetupCmd_ChangeSimPin();
+        else if (CmdId() == TRV_CMD_QUERY_SIMLOCK_FACILITY)
+            SetupCmd_QuerySimFacility();
+        else if (CmdId() == TRV_CMD_ENABLE_SIMLOCK_FACILITY || CmdId() == TRV_CMD_DISABLE_SIMLOCK_FACILITY)
+            SetupCmd_SimFacility(CmdId() == TRV_CMD_ENABLE_SIMLOCK_FACILITY);
+        else
+            SetupCmd_GetPinInformation();
+
+        if (AtCount() > 0)
+            return CMD_PENDING;
+        LOG_ERROR("Command failure");
+        return Fail(context, TRV_INTERNAL_ERROR);
+    }
+
+    void SetupCmd_ChangeSimPin() {
+        PayloadReader in{m_request.payload};
+        const std::string oldPin = in.Text();
+        const std::string newPin = in.Text();
+        if (m_request.payload.size() < 10 || m_request.payload.size() > 18)
+            LOG_WARNING("SIM Change Password Cmd has invalid parameter length");
+        else if (!kPin.Takes(oldPin))
+            LOG_WARNING("SIM Password Cmd has invalid parameter (1) length / setup");
+        else if (!kPin.Takes(newPin))
+            LOG_WARNING("SIM Password Cmd has invalid parameter (2) length / setup");
+        else
+            AddChange(Format("AT+CPWD=\"SC\",\"%s\",\"%s\"\r\n", oldPin, newPin));
+    }
+
+    void SetupCmd_QuerySimFacility() {
+        if (m_request.payload.size() != 4)
+            LOG_WARNING("SIM Facility lock cmd has invalid arguments");
+        else if (const PasswordType* type = FindPasswordType(PayloadReader{m_request.payload}.U32(), true))
+            m_query = &AddAtCmdToList<CAtCmdInt>(Format("AT+CLCK=\"%s\",2\r\n", type->facility), "+CLCK:");
+    }
+
+    void SetupCmd_SimFacility(bool enable) {
+        if (m_request.payload.size() < 9) {
+            LOG_WARNING("SIM Facility lock cmd has too few arguments");
+            return;
+        }
+        PayloadReader in{m_request.payload};
+        const PasswordType* type = FindPasswordType(in.U32(), true);
+        const std::string password = in.Text();
+        if (type && type->Takes(password))
+            AddChange(Format("AT+CLCK=\"%s\",%d,\"%s\"\r\n", type->facility, enable, password));
+        else if (type)
+            LOG_WARNING("Invalid Password length (%d)", password.size());
+    }
+
+    void SetupCmd_GetPinInformation() { m_info = &AddAtCmdToList<PinInfo>(); }
+
+    /// A wrong password costs an attempt, so the counters are read back whatever the result.
+    void AddChange(std::string text) {
+        m_change = &AddAtCmdToList(std::move(text));
+        SetupCmd_GetPinInformation();
+    }
+
+    CmdProcessResult Finish(CommandContext& context) override {
+        const ErrorCode result = FirstAtError();
+        if (m_query)
+            return Respond(context, result, Words(m_query->IsOk() ? m_query->m_value : 0));
+        if (m_change)
+            context.moduleState.UpdateCpinFromError(m_change->m_nAtErrorCode);
+        if (!m_info->IsOk())
+            return Respond(context, result);
+
+        const int last = CmdId() == TRV_CMD_GET_PIN_INFORMATION_EX ? PinInfo::Esl : PinInfo::Puk;
+        PayloadWriter out;
+        for (int i = PinInfo::Pin; i <= last; ++i) {
+            const auto counter = static_cast<PinInfo::Counter>(i);
+            const bool asRead = counter < PinInfo::Network || counter == PinInfo::Esl;
+            out.I32(asRead ? m_info->m_attempts[counter]
+                           : NetworkAttempts(*m_info, counter, context.moduleState));
+        }
+        return Respond(context, result, out.Take());
+    }
+
+    const CAtCmd* m_change = nullptr;
+    const CAtCmdInt* m_query = nullptr;
+    const PinInfo* m_info = nullptr;
+};
+
+}  // namespace
+
+void AddSimLockCommands(Catalog& catalog) {
+    catalog.AddRequests<CCmdUnlockSim>({TRV_CMD_UNLOCK_SIM});
+    catalog.AddRequests<CCmdFacilityLock>({TRV_CMD_CHANGE_SIM_PASSWORD, TRV_CMD_QUERY_SIMLOCK_FACILITY,
+                                           TRV_CMD_ENABLE_SIMLOCK_FACILITY, TRV_CMD_DISABLE_SIMLOCK_FACILITY,
+                                           TRV_CMD_GET_PIN_INFORMATION, TRV_CMD_GET_PIN_INFORMATION_EX});
+}
+
+}  // namespace trv
