@@ -92,7 +92,8 @@ void CModuleState::UpdatePowerState(SystemEvent event) {
     Write(m_systemInSleep, true);
     EndStatistics();
     TP_CloseDevice();
-    if (Write(m_live.connectionState, CONNECTION_DISCONNECTED) != CONNECTION_DISCONNECTED) {
+    if (Write(m_live.connectionState, CONNECTION_DISCONNECTED) != CONNECTION_DISCONNECTED ||
+        Read(m_live.announcedConnectionState) != CONNECTION_DISCONNECTED) {
         Write(m_live.lastConnectionResult, TRV_IMPLICITY_DETATCHED);
         Write(m_live.ipAddress, kNoAddress);
         SendConnectionEvent();

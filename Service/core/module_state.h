@@ -286,6 +286,8 @@ private:
         Network network;
 
         ConnectionState connectionState = CONNECTION_DISCONNECTED;
+        /// What clients were last told, which lags behind while a follow-up command waits in the queue.
+        ConnectionState announcedConnectionState = CONNECTION_DISCONNECTED;
         int32_t disconnectCause = 0;
         ErrorCode lastConnectionResult = TRV_NO_ERRORS;
         std::string ipAddress = kNoAddress;

@@ -39,7 +39,7 @@ void CModuleState::UpdateExtendedConnectionState(ConnectionState state, ErrorCod
         // A follow-up that was under way when the module went must not bring its connection back.
         if (m_presentState == MODULE_STATE_ABSENT)
             return;
-        m_live.connectionState = state;
+        m_live.connectionState = m_live.announcedConnectionState = state;
         m_live.lastConnectionResult = result;
         m_live.ipAddress = settings.address;
         m_primaryDns = settings.primaryDns;
