@@ -46,7 +46,9 @@ private:
         SetWindowTextW(text, m_text.c_str());
         Move(text, textPlace, 0, growth);
         Move(button, PlaceOf(button, Window()), growth, 0);
-        Move(Window(), PlaceOf(Window()), 0, growth);
+        // It stays centred, or the button would drop off a notebook's screen.
+        const RECT place = PlaceOf(Window());
+        Move(Window(), place, -std::min<int>(growth / 2, std::max<int>(place.top, 0)), growth);
     }
 
     std::wstring m_text;

@@ -6,14 +6,15 @@
 
 namespace trv::test {
 
-/// A running Windows program, started without arguments in C:\. It is ended with the object.
+/// A running Windows program, started in C:\. It is ended with the object.
 class Program {
 public:
-    explicit Program(const std::string& path) {
+    explicit Program(const std::string& path, const std::string& arguments = "") {
+        std::wstring commandLine = os::ToWide('"' + path + "\" " + arguments);
         STARTUPINFOW startup{.cb = sizeof startup};
         PROCESS_INFORMATION started{};
-        EXPECT_TRUE(CreateProcessW(os::ToWide(path).c_str(), nullptr, nullptr, nullptr, FALSE, 0, nullptr,
-                                   L"C:\\", &startup, &started))
+        EXPECT_TRUE(CreateProcessW(os::ToWide(path).c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0,
+                                   nullptr, L"C:\\", &startup, &started))
             << path;
         const os::Handle thread{started.hThread};
         m_process.Reset(started.hProcess);

@@ -6,6 +6,8 @@
 namespace trv::sysprobe {
 namespace {
 
+constexpr DWORD kStartHintMs = 500;
+
 os::Event stopRequested{os::Event::ManualReset};
 
 void WINAPI OnControl(DWORD control) {
@@ -15,6 +17,8 @@ void WINAPI OnControl(DWORD control) {
 
 void Report(SERVICE_STATUS_HANDLE service, DWORD state, HRESULT result = S_OK) {
     SERVICE_STATUS status{.dwServiceType = SERVICE_WIN32_OWN_PROCESS, .dwCurrentState = state};
+    if (state == SERVICE_START_PENDING)
+        status.dwWaitHint = kStartHintMs;
     if (state == SERVICE_RUNNING)
         status.dwControlsAccepted = SERVICE_ACCEPT_STOP;
     if (FAILED(result)) {
@@ -25,6 +29,8 @@ void Report(SERVICE_STATUS_HANDLE service, DWORD state, HRESULT result = S_OK) {
 }
 
 HRESULT Serve(SERVICE_STATUS_HANDLE service) {
+    // Registering the class may start COM's own service, which has to wait until this one has reported.
+    Report(service, SERVICE_START_PENDING);
     const os::ComApartment com;
     if (!com)
         return com.Result();
