@@ -143,10 +143,12 @@ StepCode CWireless::RefreshStructsFromDeviceInfo() {
 StepCode CWireless::RefreshStructsFromDeviceInfoW4() {
     return Traced("CWireless::RefreshStructsFromDeviceInfoW4", [&] {
         Bytes block;
-        const StepCode code = ReadBlock("CWireless::GetDeviceInfoW4FromBIOS", kReadW4, block);
-        if (code == 0)
+        if (const StepCode code = ReadBlock("CWireless::GetDeviceInfoW4FromBIOS", kReadW4, block))
+            return code;
+        return Traced("CWireless::SaveDeviceInfoW4ToStructs", [&] {
             m_summary = DecodeSummaryW4(block);
-        return code;
+            return kOk;
+        });
     });
 }
 

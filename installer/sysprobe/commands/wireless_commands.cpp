@@ -74,6 +74,27 @@ HResult AnswerFact(const WirelessSummary& summary, WirelessDeviceType radio, Fac
     return MakeUi2Variant(value, ids[fact - kVendorId]);
 }
 
+/// A legacy BIOS is switched by document only, and this is the code that callers know for it.
+StepCode SetWirelessStateForDeviceLegacy() {
+    return Traced("CWireless::SetWirelessStateForDeviceLegacy", [] { return ToStepCode(PELM_E_OUTOFMEMORY); });
+}
+
+WriteBlock ConvertXmlDataToArrayW4(StateRequest request) {
+    constexpr auto kName = "CWireless::ConvertXmlDataToArrayW4";
+    LogInfo(kXmlTrace.started, kName);
+    const WriteBlock block = EncodeRequestW4(request);
+    LogInfo(kXmlTrace.completed, kName, kOk);
+    return block;
+}
+
+StepCode ConvertXmlDataToArrayLegacy(StateRequest request, const WirelessSummary& summary, WriteBlock& block) {
+    return Traced("CWireless::ConvertXmlDataToArrayLegacy", kXmlTrace, [&] {
+        const auto encoded = EncodeRequestLegacy(request, summary);
+        block = encoded.value_or(WriteBlock{});
+        return encoded ? 0 : ToStepCode(PELM_E_INVALID_ARG);
+    });
+}
+
 }  // namespace
 
 CWireless::CWireless(WirelessGenerations& generations)
@@ -133,18 +154,28 @@ HResult CWireless::Answer(CommandId id, Value& value) {
 }
 
 StepCode CWireless::GetDeviceInfoXml(Value& document) {
+    const auto describe = [&](const char* operation, StepCode (CWireless::*refresh)()) {
+        return Traced(operation, kXmlTrace, [&] {
+            const StepCode code = (this->*refresh)();
+            if (code == 0)
+                document = Widen(BuildDeviceInfoXmlFromStructs(*m_summary));
+            return code;
+        });
+    };
     return Traced("CWireless::GetDeviceInfoXml", kXmlTrace, [&] {
-        const StepCode code = RefreshStructsFromDeviceInfo();
-        if (code == 0)
-            document = Widen(BuildDeviceInfoXmlFromStructs(*m_summary));
-        return code;
+        if (IsWireless4Platform())
+            return describe("CWireless::GetDeviceInfoXmlW4", &CWireless::RefreshStructsFromDeviceInfoW4);
+        if (IsLegacyPlatform())
+            return describe("CWireless::GetDeviceInfoXmlLegacy",
+                            &CWireless::RefreshStructsFromDeviceInfoLegacy);
+        return ToStepCode(PELM_E_UNKNOWN_COMMAND);
     });
 }
 
 StepCode CWireless::SetWirelessStateForDevice(CommandId id, const Value& value) {
     return Traced("CWireless::SetWirelessStateForDevice", [&] {
-        // A legacy BIOS is switched by document only, and this is the code that callers know for it.
-        return IsWireless4Platform() ? SetWirelessStateForDeviceW4(id, value) : ToStepCode(PELM_E_OUTOFMEMORY);
+        return IsWireless4Platform() ? SetWirelessStateForDeviceW4(id, value)
+                                     : SetWirelessStateForDeviceLegacy();
     });
 }
 
@@ -180,7 +211,7 @@ StepCode CWireless::SetWirelessStateFromXmlW4(const CXmlDoc& document) {
     return Traced("CWireless::SetWirelessStateFromXmlW4", kXmlTrace, [&] {
         StateRequest request{};
         const StepCode code = ParseXMmlData(document, request);
-        return code ? code : SetDeviceStateInBIOSW4(EncodeRequestW4(request));
+        return code ? code : SetDeviceStateInBIOSW4(ConvertXmlDataToArrayW4(request));
     });
 }
 
@@ -191,8 +222,9 @@ StepCode CWireless::SetWirelessStateFromXmlLegacy(const CXmlDoc& document) {
             return code;
         if (const StepCode code = EnsureSummary())
             return code;
-        const auto block = EncodeRequestLegacy(request, *m_summary);
-        return block ? SetDeviceStateInBIOSLegacy(*block) : ToStepCode(PELM_E_INVALID_ARG);
+        WriteBlock block{};
+        const StepCode code = ConvertXmlDataToArrayLegacy(request, *m_summary, block);
+        return code ? code : SetDeviceStateInBIOSLegacy(block);
     });
 }
 
