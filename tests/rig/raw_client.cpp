@@ -1,7 +1,6 @@
 #include "tests/rig/raw_client.h"
 
 #include <algorithm>
-#include <stdexcept>
 
 #include "platform/clock.h"
 #include "platform/format.h"
@@ -44,7 +43,7 @@ uint32_t RawClient::Send(uint32_t cmdId, Bytes payload) {
 
 void RawClient::SendBytes(ByteView bytes) const {
     if (!m_socket.SendAll(bytes, kPatienceMs))
-        throw std::runtime_error{"cannot send to the service"};
+        throw HungUp{"cannot send to the service"};
 }
 
 bool RawClient::Receive(uint32_t timeoutMs) {
@@ -82,7 +81,7 @@ Received RawClient::WaitFor(const std::string& what, const Filter& wanted) {
             return packet;
         }
         if (!Receive(1000))
-            throw std::runtime_error{"the service hung up before " + what};
+            throw HungUp{"the service hung up before " + what};
     }
     throw std::runtime_error{"waited in vain for " + what};
 }
@@ -94,6 +93,20 @@ Received RawClient::WaitForResponse(uint32_t packetId) {
 bool RawClient::HasResponse(uint32_t packetId) {
     ReceiveWaiting();
     return std::any_of(m_received.begin(), m_received.end(), IsResponse(packetId));
+}
+
+std::vector<Received> RawClient::TakeResponses(uint32_t timeoutMs) {
+    const auto isResponse = [](const Received& packet) { return packet.CmdType == TRV_TYPE_RESPONSE; };
+    std::vector<Received> responses;
+    for (const uint32_t start = os::TickCount();;) {
+        std::copy_if(m_received.begin(), m_received.end(), std::back_inserter(responses), isResponse);
+        std::erase_if(m_received, isResponse);
+        const uint32_t spent = os::TickCount() - start;
+        if (!responses.empty() || spent >= timeoutMs)
+            return responses;
+        if (!Receive(timeoutMs - spent))
+            throw HungUp{"the service hung up"};
+    }
 }
 
 Received RawClient::WaitForEvent(uint32_t eventId, const Filter& filter) {

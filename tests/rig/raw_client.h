@@ -2,6 +2,7 @@
 
 #include <deque>
 #include <functional>
+#include <stdexcept>
 
 #include "platform/socket.h"
 #include "protocol/module_types.h"
@@ -20,6 +21,10 @@ struct Received : CommandPacket {
 /// A client that speaks packets. A wait that runs out throws, which fails the test.
 class RawClient {
 public:
+    struct HungUp : std::runtime_error {
+        using runtime_error::runtime_error;
+    };
+
     RawClient() = default;
     /// Returns once the service knows of the client, so that it misses no later event.
     explicit RawClient(uint16_t port);
@@ -29,6 +34,8 @@ public:
     void SendBytes(ByteView bytes) const;
     Received WaitForResponse(uint32_t packetId);
     bool HasResponse(uint32_t packetId);
+    /// All that have arrived, after waiting at most this long for the first.
+    std::vector<Received> TakeResponses(uint32_t timeoutMs);
     Received Request(uint32_t cmdId, Bytes payload = {}) {
         return WaitForResponse(Send(cmdId, std::move(payload)));
     }

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 
 #include "platform/files.h"
+#include "platform/registry.h"
 
 namespace trv::test {
 namespace {
@@ -107,6 +108,20 @@ void ServiceTest::StartWithModem(sim::Modem::Variant variant) {
     StartService();
     AwaitModem();
     modem.ClearCommands();
+}
+
+void ServiceTest::StartWithModemAndNoLog() {
+    pc.Set("Nbx_DbgLogEn", 0u);
+    modem.Plug();
+    service.emplace(std::vector<std::string>{LinuxBinary("Trelvane"), "servicemode"}, pc.Folder());
+    Require("the service to listen", [this] {
+        uint32_t published = 0;
+        os::ReadRegistry(os::kProductKey, "Port", published);
+        port = static_cast<uint16_t>(published);
+        return port != 0 && os::Socket::Connect(port, 1000);
+    });
+    client = RawClient{port};
+    AwaitModem();
 }
 
 void ServiceTest::StopService() {

@@ -49,6 +49,8 @@ protected:
     void StartService(const std::string& program = LinuxBinary("Trelvane"));
     /// Plugs the modem in, starts the service, settles, and clears the modem's list of commands.
     void StartWithModem(sim::Modem::Variant variant = sim::Modem::Current);
+    /// The same with the log off, as shipped: the log's lock would slow the service down and hide races.
+    void StartWithModemAndNoLog();
     void StopService();
 
     /// A service control, such as "suspend". Returns when the handler has.

@@ -1,0 +1,161 @@
+// The real service under a seeded run of faults. TRV_FAULTS sets how many, and TRV_SEED which.
+
+#include <list>
+
+#include "platform/clock.h"
+#include "tests/e2e/faults/busy_client.h"
+#include "tests/rig/process_usage.h"
+#include "tests/rig/service_test.h"
+
+namespace trv::test {
+namespace {
+
+constexpr size_t kClients = 20;
+
+uint32_t FromEnvironment(const char* name, uint32_t otherwise) {
+    const char* value = std::getenv(name);
+    return value ? static_cast<uint32_t>(std::stoul(value)) : otherwise;
+}
+
+class Faults : public ServiceTest {
+protected:
+    void Unplug() {
+        // Now, or in the middle of a command.
+        const bool atOnce = random() % 2;
+        client.ForgetEvents();
+        atOnce ? modem.Unplug() : modem.UnplugAtNext("+TAG");
+        client.WaitForEvent(TRV_EVENT_MODULE_STATE, MODULE_STATE_ABSENT);
+        modem.Plug();
+    }
+
+    void Silence() {
+        client.ForgetEvents();
+        modem.SetSilent(true);
+        AdvanceUntil([this] { return client.CountEvents(TRV_EVENT_MODULE_STATE) > 0; }, 61000);
+        modem.SetSilent(false);
+    }
+
+    void Dribble() {
+        modem.SplitWrites(4 + random() % 12);
+        AwaitWorkingService();
+        modem.SplitWrites(0);
+    }
+
+    void Noise() {
+        std::string noise(1 + random() % 3000, '\0');
+        for (char& byte : noise)
+            byte = static_cast<char>(random());
+        modem.Send(noise + "\r\n");
+    }
+
+    void ReportInMidAnswer() {
+        constexpr const char* kReports[] = {"+CIEV: 2,3",      "+CREG: 1,\"00AB\",\"0000CDEF\"",
+                                            "+CGREG: 2",       "*ERINFO: 1,0,2",
+                                            "*E2NAP: 0,27",    "*E2CHAN: 1,0,1,2140",
+                                            "+CMTI: \"SM\",1", "*E2GPSSTAT: 1,1,0,1,0"};
+        modem.ReportDuringNext(
+            "+TAG", {kReports[random() % std::size(kReports)], kReports[random() % std::size(kReports)]});
+    }
+
+    void SuspendAndResume() {
+        Control("suspend");
+        Control("resume");
+    }
+
+    void Stall() {
+        BusyClient& victim = Anyone();
+        victim.Set(BusyClient::Stalled);
+        AwaitWorkingService();
+        victim.Set(BusyClient::Working);
+    }
+
+    void Vanish() { Anyone().Set(BusyClient::Vanishing); }
+
+    BusyClient& Anyone() { return *std::next(others.begin(), static_cast<long>(random() % others.size())); }
+
+    /// Until a request gets through to the modem and back.
+    void AwaitWorkingService() {
+        for (int attempt = 0; attempt < 10; ++attempt) {
+            const std::string tag = std::to_string(random());
+            const uint32_t packetId = client.Send(TRV_CMD_SEND_AT_COMMAND, TaggedRequest(tag));
+            if (const auto answer = AwaitAnswerWhileTheModemIsBusy(packetId); !answer) {
+                // The fault has eaten an echo or an answer, and a command is waiting for its time-out.
+                Advance(121000);
+            } else if (answer->ErrorCode == TRV_NO_ERRORS) {
+                ASSERT_TRUE(HasOnlyTag(*answer, tag)) << tag << " got " << answer->Text();
+                return;
+            } else {
+                Control("arrival");
+                AdvanceUntil(
+                    [this] { return client.Request(TRV_CMD_GET_DIAGNOSIS).Word() == MODULE_STATE_READY; }, 250);
+            }
+        }
+        FAIL() << "the service does not recover";
+    }
+
+    std::optional<Received> AwaitAnswerWhileTheModemIsBusy(uint32_t packetId) {
+        for (uint32_t lastBusy = os::TickCount(); os::TickCount() - lastBusy < 2000;) {
+            modem.ClearCommands();
+            for (const Received& answer : client.TakeResponses(20)) {
+                if (answer.PacketId == packetId)
+                    return answer;
+            }
+            if (!modem.Commands().empty())
+                lastBusy = os::TickCount();
+        }
+        return std::nullopt;
+    }
+
+    using Fault = std::pair<const char*, void (Faults::*)()>;
+    static constexpr Fault kFaults[] = {
+        {"unplug", &Faults::Unplug},
+        {"silence", &Faults::Silence},
+        {"dribble", &Faults::Dribble},
+        {"noise", &Faults::Noise},
+        {"report", &Faults::ReportInMidAnswer},
+        {"suspend", &Faults::SuspendAndResume},
+        {"stall", &Faults::Stall},
+        {"vanish", &Faults::Vanish},
+    };
+
+    const uint32_t seed = FromEnvironment("TRV_SEED", 1);
+    std::mt19937 random{seed};
+    std::list<BusyClient> others;
+};
+
+TEST_F(Faults, LeaveAWorkingServiceThatHasLostAndLeakedNothing) {
+    std::printf("TRV_SEED=%u\n", seed);
+    modem.On("+TAG", [](const sim::Command& command) { return sim::Answer("tag " + command.Text(0)); });
+    pc.Set("NCoreClients", kClients);
+    StartWithModemAndNoLog();
+    const ProcessUsage before = UsageOf(*service);
+
+    while (others.size() + 1 < kClients)
+        others.emplace_back(port, random());
+    for (uint32_t i = 0; i < FromEnvironment("TRV_FAULTS", 32) && !HasFailure(); ++i) {
+        // Every kind once, and then by chance.
+        const auto& [name, fault] = kFaults[i < std::size(kFaults) ? i : random() % std::size(kFaults)];
+        SCOPED_TRACE(testing::Message() << "TRV_SEED=" << seed << ", fault " << i << ": " << name);
+        ASSERT_NO_THROW((this->*fault)());
+        ASSERT_NO_THROW(AwaitWorkingService());
+    }
+    for (const BusyClient& other : others)
+        EXPECT_GT(other.GoodAnswers(), 0u);
+    others.clear();
+    AwaitWorkingService();
+    Settle();
+
+    EXPECT_TRUE(Eventually([&] {
+        const ProcessUsage now = UsageOf(*service);
+        return now.threads == before.threads && now.descriptors == before.descriptors;
+    })) << UsageOf(*service).threads
+        << " threads and " << UsageOf(*service).descriptors << " descriptors, from " << before.threads
+        << " and " << before.descriptors;
+    // A sanitizer keeps freed memory, and looks for leaks itself when the service stops.
+    if (std::string_view{TRV_SANITIZE}.empty()) {
+        EXPECT_LT(UsageOf(*service).residentKiB, before.residentKiB + 2048);
+    }
+}
+
+}  // namespace
+}  // namespace trv::test
