@@ -1,0 +1,332 @@
+#include "Service/messaging/sms/codec/pdu.h"
+
+#include "Service/messaging/sms/codec/alphabet.h"
+#include "debuglog/log.h"
+#include "platform/text.h"
+
+namespace trv {
+namespace {
+
+constexpr size_t kMaxAddressOctets = 10;
+constexpr std::string_view kHexDigits = "0123456789ABCDEF";
+
+/// Reads octets from hexadecimal text. After the first one that is not there, all are zero and Ok() is false.
+class OctetReader {
+public:
+    explicit OctetReader(std::string_view text) : m_text(text) {}
+
+    uint8_t Octet() {
+        Require(m_text.size() >= 2 && m_text.substr(0, 2).find_first_not_of(kHexDigits) == m_text.npos);
+        if (!m_ok)
+            return 0;
+        const int octet = HexDigitValue(m_text[0]) << 4 | HexDigitValue(m_text[1]);
+        m_text.remove_prefix(2);
+        return static_cast<uint8_t>(octet);
+    }
+
+    Bytes Octets(size_t count) {
+        Bytes octets(count);
+        for (uint8_t& octet : octets)
+            octet = Octet();
+        return octets;
+    }
+
+    bool Require(bool condition) { return m_ok = m_ok && condition; }
+    bool Ok() const { return m_ok; }
+
+private:
+    std::string_view m_text;
+    bool m_ok = true;
+};
+
+/// In reading order: the first of each pair is the low nibble.
+std::string SemiOctets(ByteView octets) {
+    std::string digits;
+    for (const uint8_t octet : octets)
+        digits += {kHexDigits[octet & 0x0F], kHexDigits[octet >> 4]};
+    return digits;
+}
+
+std::string Digits(ByteView octets) {
+    const std::string digits = SemiOctets(octets);
+    return digits.substr(0, digits.find('F'));
+}
+
+CPdu::TimeStamp ParseTimeStamp(OctetReader& in) {
+    CPdu::TimeStamp stamp;
+    for (uint8_t& field : stamp) {
+        const uint8_t octet = in.Octet();
+        field = static_cast<uint8_t>(octet << 4 | octet >> 4);
+    }
+    return stamp;
+}
+
+std::string Shown(const CPdu::TimeStamp& t) {
+    return Format("%.2x-%.2x-%.2x %.2x:%.2x:%.2x", t[0], t[1], t[2], t[3], t[4], t[5]);
+}
+
+void ParseServiceCenterAddress(OctetReader& in, CPdu& pdu) {
+    const size_t length = in.Octet();
+    if (length == 0 || !in.Require(length - 1 <= kMaxAddressOctets))
+        return;
+    in.Octet();
+    pdu.serviceCenter = Digits(in.Octets(length - 1));
+    LOG_INFO("ServiceCenter: %s", pdu.serviceCenter);
+}
+
+void ParseAddress(OctetReader& in, CPdu& pdu) {
+    enum TypeOfNumber { kUnknown = 0, kInternational = 1, kNational = 2, kAlphanumeric = 5 };
+    const size_t semiOctets = in.Octet();
+    const uint8_t type = in.Octet();
+    const int typeOfNumber = type >> 4 & 7;
+    LOG_INFO("Numbering plan 0x%X, Type of number 0x%X", type & 0x0F, typeOfNumber);
+    if (!in.Require(semiOctets <= 2 * kMaxAddressOctets))
+        return;
+    const Bytes octets = in.Octets((semiOctets + 1) / 2);
+    pdu.addressField = SemiOctets(octets);
+    switch (typeOfNumber) {
+    case kUnknown:
+    case kNational:
+        pdu.address = Digits(octets);
+        break;
+    case kInternational:
+        pdu.address = '+' + Digits(octets);
+        break;
+    case kAlphanumeric:
+        pdu.address = UnpackSeptets(octets, semiOctets * 4 / 7, 0);
+        break;
+    default:
+        pdu.address = "Unkown";
+        LOG_INFO("Unknown type of number");
+    }
+}
+
+void ParseProtocolIdentifier(OctetReader& in) {
+    constexpr const char* kNames[] = {"PID_SHORT_MESSAGE", "PID_TELEX", "PID_GROUP3_TELEFAX",
+                                      "PID_GROUP4_TELEFAX"};
+    if (const uint8_t identifier = in.Octet(); identifier < std::size(kNames))
+        LOG_INFO("%s", kNames[identifier]);
+    else
+        LOG_ERROR("Error, unknown protocol id (0x%X)", identifier);
+}
+
+void ParseDataCoding(OctetReader& in, CPdu& pdu) {
+    const uint8_t scheme = in.Octet();
+    const int group = scheme >> 4;
+    int alphabet = 0;
+    if (group <= 0x7) {  // General data coding, with or without automatic deletion.
+        alphabet = scheme >> 2 & 3;
+        if (scheme & 0x10)
+            pdu.messageClass = scheme & 3;
+    } else if (group == 0xE) {  // Message waiting, in UCS-2.
+        alphabet = 2;
+    } else if (group == 0xF) {
+        alphabet = scheme >> 2 & 1;
+        pdu.messageClass = scheme & 3;
+        LOG_INFO("%s", alphabet ? "8-bit data coding in the User Data" : "7 bit data coding in the User Data");
+    } else {
+        LOG_ERROR("DataCoding unknown (0x%x)", scheme >> 2 & 3);
+    }
+
+    // TS 23.038 has a receiver take every reserved coding for the default alphabet.
+    constexpr const char* kAlphabets[] = {"AlphabetIndication 7 bit ", "AlphabetIndication 8 bit ",
+                                          "AlphabetIndication 16 bit "};
+    if (alphabet == 3) {
+        LOG_ERROR("AlphabetIndication unknown (0x%x) ", alphabet);
+    } else {
+        pdu.alphabet = static_cast<SmsAlphabet>(alphabet);
+        LOG_INFO("%s", kAlphabets[alphabet]);
+    }
+    constexpr const char* kClasses[] = {"message class 0", "message class 1, Mobile Equipment",
+                                        "message class 2, SIM specific ",
+                                        "message class 3, Terminate Equipment"};
+    LOG_INFO("%s", pdu.messageClass ? kClasses[*pdu.messageClass] : "No message class");
+}
+
+/// A part that could never be joined counts as a message of its own, to be read and deleted alone.
+void TakeConcatenation(ByteView value, CPdu& pdu) {
+    if (value.size() < 3)
+        return;
+    LOG_INFO("Found concatenated message");
+    const Concatenation part{value[0], value[1], value[2]};
+    if (part.sequence >= 1 && part.sequence <= part.total && part.total <= kMaxSmsParts) {
+        pdu.concatenation = part;
+        pdu.indexWord |= kSmsConcatenated;
+    }
+}
+
+void ParseUDH(ByteView header, CPdu& pdu) {
+    while (header.size() >= 2 && header[1] <= header.size() - 2) {
+        const uint8_t identifier = header[0];
+        const ByteView value = header.subspan(2, header[1]);
+        if (identifier == kConcatenationElement)
+            TakeConcatenation(value, pdu);
+        else if (identifier == kSingleShiftElement)
+            pdu.turkishShift |= !value.empty() && value[0] == kTurkishLanguage;
+        else if (identifier != kLockingShiftElement)
+            LOG_TRACE("Unknown UDHIE in sms: %X%X", identifier >> 4, identifier & 0x0F);
+        header = header.subspan(2 + value.size());
+    }
+}
+
+/// `header` includes its length octet, and is empty when there is none.
+void ParseSeptets(ByteView header, ByteView body, size_t septets, CPdu& pdu) {
+    if (!header.empty()) {
+        LOG_INFO("%d fillbits", FillBits(header.size()));
+        ParseUDH(header.subspan(1), pdu);
+    }
+    pdu.text = UnpackSeptetsWide(body, septets, FillBits(header.size()), pdu.turkishShift);
+    LOG_INFO("Message length %d bytes", septets);
+    if (!pdu.turkishShift)
+        LOG_INFO("SMS Message: %s", ToEightBits(pdu.text));
+}
+
+void ParseOctets(ByteView header, ByteView body, CPdu& pdu) {
+    if (header.size() > 5 && header[1] == kConcatenationElement)
+        TakeConcatenation(header.subspan(3), pdu);
+    if (pdu.alphabet == SmsAlphabet::Data8) {
+        LOG_INFO("Message length %d byte", body.size());
+        LOG_INFO("SMS Message: %s", AsText(body));
+        pdu.text = FromAnsi(AsText(body));
+    } else {
+        LOG_INFO("Message length %d bytes", body.size());
+        for (size_t i = 0; i + 1 < body.size(); i += 2)
+            pdu.text += static_cast<char16_t>(body[i] << 8 | body[i + 1]);
+    }
+    // Clients get NUL-terminated texts: what followed a NUL would be taken for the next record.
+    pdu.text.resize(std::min(pdu.text.size(), pdu.text.find(u'\0')));
+}
+
+void ParseUserData(OctetReader& in, uint8_t firstOctet, CPdu& pdu) {
+    const size_t length = in.Octet();
+    LOG_INFO("SMS Data length: %d", length);
+    const bool inSeptets = pdu.alphabet == SmsAlphabet::Gsm7;
+    const Bytes data = in.Octets(inSeptets ? (length * 7 + 7) / 8 : length);
+    const size_t headerOctets = firstOctet & kPduHasHeader && !data.empty() ? data[0] + 1 : 0;
+    const size_t headerLength = inSeptets ? HeaderSeptets(headerOctets) : headerOctets;
+    if (!in.Require(headerLength <= length))
+        return;
+    const ByteView header = ByteView{data}.first(headerOctets);
+    const ByteView body = ByteView{data}.subspan(headerOctets);
+    if (inSeptets)
+        ParseSeptets(header, body, length - headerLength, pdu);
+    else
+        ParseOctets(header, body, pdu);
+}
+
+/// Fails the reader unless the PDU is of the type that `pdu` has.
+uint8_t ParseFirstOctet(OctetReader& in, CPdu& pdu) {
+    constexpr const char* kReceived[] = {"Message type SMS-DELIVER recived", "Message type SMS-SUBMIT recived",
+                                         "Message type SMS-STATUS-REPORT recived"};
+    const uint8_t octet = in.Octet();
+    if (in.Require(static_cast<PduType>(octet & 3) == pdu.type)) {
+        LOG_INFO("%s", kReceived[octet & 3]);
+        pdu.replyPath = octet & kPduReplyPath;
+        if (pdu.replyPath)
+            LOG_INFO("Message has reply path");
+    }
+    return octet;
+}
+
+void ParseAddressAndCoding(OctetReader& in, CPdu& pdu) {
+    ParseAddress(in, pdu);
+    LOG_INFO("Sent from: %s", pdu.address);
+    ParseProtocolIdentifier(in);
+    ParseDataCoding(in, pdu);
+}
+
+void ParseServiceCenterTime(OctetReader& in, CPdu& pdu) {
+    pdu.timeStamp = ParseTimeStamp(in);
+    LOG_INFO("ServiceCenterTimeStamp: %s", Shown(pdu.timeStamp));
+}
+
+/// The frame of every PDU. `fields` reads what follows the first octet, which it is given.
+template <class Fields>
+std::optional<CPdu> Parse(const char* parser, PduType type, const CPduEntry& entry, Fields fields) {
+    CPdu pdu{.type = type, .indexWord = entry.indexWord, .messageStatus = entry.status};
+    OctetReader in{entry.text};
+    if (type != PduType::StatusReport)
+        ParseServiceCenterAddress(in, pdu);
+    const uint8_t firstOctet = ParseFirstOctet(in, pdu);
+    if (in.Ok())
+        fields(in, firstOctet, pdu);
+    if (in.Ok())
+        return pdu;
+    LOG_AS(parser, log::kError, "Parsing of PDU has failed");
+    return std::nullopt;
+}
+
+void ParseDeliverFields(OctetReader& in, uint8_t firstOctet, CPdu& pdu) {
+    ParseAddressAndCoding(in, pdu);
+    ParseServiceCenterTime(in, pdu);
+    ParseUserData(in, firstOctet, pdu);
+}
+
+void ParseSubmitFields(OctetReader& in, uint8_t firstOctet, CPdu& pdu) {
+    constexpr size_t kValidityOctets[] = {0, 7, 1, 7};  // By TP-VPF: none, enhanced, relative, absolute.
+    pdu.messageReference = in.Octet();
+    ParseAddressAndCoding(in, pdu);
+    in.Octets(kValidityOctets[firstOctet >> 3 & 3]);
+    ParseUserData(in, firstOctet, pdu);
+}
+
+void ParseStatusFields(OctetReader& in, uint8_t /*firstOctet*/, CPdu& pdu) {
+    pdu.messageReference = in.Octet();
+    LOG_INFO("Message reference: %d", pdu.messageReference);
+    ParseAddress(in, pdu);
+    LOG_INFO("Recipient Address: %s", pdu.address);
+    ParseServiceCenterTime(in, pdu);
+    const CPdu::TimeStamp dischargeTime = ParseTimeStamp(in);
+    LOG_INFO("Discharge Time: %s", Shown(dischargeTime));
+    pdu.status = in.Octet();
+    if (in.Ok())
+        OutputStatus(pdu.status);
+}
+
+}  // namespace
+
+bool CPdu::IsSiblingOf(const CPdu& other) const {
+    return concatenation && other.concatenation && type == other.type && address == other.address &&
+           addressField == other.addressField && concatenation->reference == other.concatenation->reference &&
+           concatenation->total == other.concatenation->total;
+}
+
+PduType GetMessageType(const CPduEntry& entry) {
+    constexpr const char* kTypes[] = {"Message type SMS-DELIVER", "Message type SMS-SUBMIT",
+                                      "Message type SMS-STATUS_REPORT"};
+    OctetReader in{entry.text};
+    in.Octets(in.Octet());
+    const size_t type = in.Octet() & 3;
+    if (!in.Require(type < std::size(kTypes))) {
+        LOG_WARNING("Unkown message type");
+        return PduType::Unknown;
+    }
+    LOG_INFO("%s", kTypes[type]);
+    return static_cast<PduType>(type);
+}
+
+std::optional<CPdu> ParseDeliverPdu(const CPduEntry& entry) {
+    return Parse(__func__, PduType::Deliver, entry, ParseDeliverFields);
+}
+
+std::optional<CPdu> ParseSubmitPdu(const CPduEntry& entry) {
+    return Parse(__func__, PduType::Submit, entry, ParseSubmitFields);
+}
+
+std::optional<CPdu> ParseStatusPdu(std::string_view text) {
+    return Parse(__func__, PduType::StatusReport, {std::string{text}}, ParseStatusFields);
+}
+
+std::optional<CPdu> ParseStoredPdu(const CPduEntry& entry) {
+    switch (GetMessageType(entry)) {
+    case PduType::Deliver:
+        return ParseDeliverPdu(entry);
+    case PduType::Submit:
+        return ParseSubmitPdu(entry);
+    default:
+        LOG_ERROR("Wrong type of PDU");
+        return std::nullopt;
+    }
+}
+
+}  // namespace trv
