@@ -33,6 +33,8 @@ constexpr ErrorCode TRV_SMS_NOT_IN_MSG_MODE = 30;
 constexpr ErrorCode TRV_ALREADY_CONNECTED_OR_CONNECTING = 31;
 constexpr ErrorCode TRV_MODULE_INITIALIZING = 32;
 constexpr ErrorCode TRV_NOT_SUPPORTED = 33;
+/// The SIM has no room for all parts of a message.
+constexpr ErrorCode kErrorSmsStorageFull = 35;
 constexpr ErrorCode TRV_SIM_NETWORK_LOCK_TIMER = 36;
 
 // Why the network refused or ended a connection; the number in the name is the 3GPP TS 24.008 cause.

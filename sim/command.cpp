@@ -60,6 +60,7 @@ std::optional<std::vector<Command>> ParseCommandLine(std::string_view line) {
             command.arguments = {TakeWhile(line, std::isdigit)};
         } else {
             command.name += TakeWhile(line, std::isalnum);
+            TakeWhile(line, std::isblank);
             command.form = Skip(line, "=?")  ? Command::Test
                            : Skip(line, "?") ? Command::Read
                            : Skip(line, "=") ? Command::Set

@@ -10,6 +10,9 @@
 #include "sim/packet_data.h"
 
 // Messages.
+#include "sim/message_relay.h"
+#include "sim/sms.h"
+#include "sim/sms_filters.h"
 
 // GPS.
 
@@ -37,6 +40,9 @@ void Modem::AddFeatures() {
     m_features.push_back(std::make_unique<PacketData>(*this));
 
     // Messages.
+    m_features.push_back(std::make_unique<Sms>(*this));
+    m_features.push_back(std::make_unique<SmsFilters>(*this));
+    m_features.push_back(std::make_unique<MessageRelay>(*this));
 
     // GPS.
 

@@ -80,6 +80,11 @@ struct Catalog {
 
     // Messages.
     Maker<> reportSmsStorageFull;
+    Maker<uint32_t /*cmdId*/, Bytes> configureSms;
+    Maker<uint32_t /*eventId*/, uint32_t /*indexWord*/> incomingSms;
+    Maker<uint32_t /*event or cmdId*/, uint32_t /*its word*/> incomingSmsEx;
+    /// The message reference and the status in a status-report PDU.
+    std::function<std::optional<std::pair<uint8_t, uint8_t>>(std::string_view)> parseSmsStatusReport;
 
     // GPS.
     Maker<> getGpsStatus;

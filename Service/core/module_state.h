@@ -221,6 +221,25 @@ public:
 
     // ---- Messages ----
 
+    /// How new messages are reported: not at all, as PDUs, or decoded and joined.
+    enum SmsMode : uint32_t { SMS_MODE_OFF, SMS_MODE_PDU, SMS_MODE_TEXT };
+    SmsMode GetSmsMode() const { return Read(m_smsMode); }
+    void SetSmsMode(SmsMode mode) { Write(m_smsMode, mode); }
+    static constexpr uint32_t kDefaultSmsValiditySeconds = 86400;
+    uint32_t GetSmsValidityPeriod() const { return Read(m_smsValiditySeconds); }
+    void SetSmsValidityPeriod(uint32_t seconds) { Write(m_smsValiditySeconds, seconds); }
+    bool GetSmsStatusReportRequest() const { return Read(m_smsStatusReportRequest); }
+    void SetSmsStatusReportRequest(bool request) { Write(m_smsStatusReportRequest, request); }
+    bool GetSmsReplyPath() const { return Read(m_smsReplyPath); }
+    void SetSmsReplyPath(bool replyPath) { Write(m_smsReplyPath, replyPath); }
+    OptionalText GetSmsServiceCenter() const { return Read(m_live.smsServiceCenter); }
+    void SetSmsServiceCenter(OptionalText number) { Write(m_live.smsServiceCenter, std::move(number)); }
+    /// 1 for reading and deleting, 2 for writing and sending, 3 for receiving.
+    uint32_t GetMessageStorage(size_t which) const { return Read(m_messageStorage).at(which - 1); }
+    /// Both queue the command that tells the module.
+    void UpdateMessageStorage(uint32_t read, uint32_t write, uint32_t receive);
+    void SetDefaultMessageStorage();
+
     // ---- Events. A client id of kAllClients sends to all. ----
 
     /// Sends a packet that was built elsewhere.
@@ -387,6 +406,11 @@ private:
     // GPS.
 
     // Messages.
+    SmsMode m_smsMode = SMS_MODE_OFF;
+    uint32_t m_smsValiditySeconds = kDefaultSmsValiditySeconds;
+    bool m_smsStatusReportRequest = false;
+    bool m_smsReplyPath = false;
+    std::array<uint32_t, 3> m_messageStorage{};
 };
 
 }  // namespace trv

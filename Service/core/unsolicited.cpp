@@ -31,6 +31,14 @@ const CUnsolicited::Report* CUnsolicited::Find(std::string_view line) {
         {"*E2NAP: ", &CUnsolicited::OnConnectionState},
 
         // Messages.
+        {"*E2CRMI: ", &CUnsolicited::OnRelayMessage},
+        {"*ESMSRECV: ", &CUnsolicited::OnMessageReceived},
+        {"*ESMSSEND: ", &CUnsolicited::OnMessageStatus},
+        {"*ESMSSTORE: ", &CUnsolicited::OnMessageStorageFull},
+        {"+CMT: ", &CUnsolicited::OnMessageFollows},
+        {"+CMTI: ", &CUnsolicited::OnMessageStored},
+        {"+CBM: ", &CUnsolicited::OnBroadcastFollows},
+        {"+CDS: ", &CUnsolicited::OnStatusReportFollows},
 
         // GPS.
 

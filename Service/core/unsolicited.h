@@ -51,6 +51,16 @@ private:
     Outcome OnConnectionState(std::string_view fields);
 
     // Messages.
+    Outcome OnRelayMessage(std::string_view fields);
+    Outcome OnMessageReceived(std::string_view fields);
+    Outcome OnMessageStatus(std::string_view fields);
+    Outcome OnMessageStorageFull(std::string_view fields);
+    Outcome OnMessageFollows(std::string_view fields);
+    Outcome OnMessageStored(std::string_view fields);
+    Outcome OnBroadcastFollows(std::string_view fields);
+    Outcome OnStatusReportFollows(std::string_view fields);
+    Outcome OnMessageLine(std::string_view line);
+    Outcome OnStatusReportLine(std::string_view line);
 
     // GPS.
 

@@ -57,6 +57,15 @@ AtParseResult CAtCmd::Parse(std::string_view line, ModuleModel&) {
     return AT_PARSE_MORE;
 }
 
+bool CAtCmd::TakeHeader(const char* parser, std::string_view& line) const {
+    const bool found = AtMatchPrefix(line, m_prefix);
+    if (found)
+        LOG_AS(parser, log::kInfo, "Found specified AT response header");
+    else
+        LOG_AS(parser, log::kWarning, "Failed to find specified AT response header");
+    return found;
+}
+
 bool CAtCmd::AsksFor(std::string_view line) const {
     if (!m_prefix.empty())
         return line.starts_with(m_prefix);

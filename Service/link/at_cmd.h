@@ -58,6 +58,9 @@ protected:
     /// `m_nAtErrorCode` is set, and the owner has not been told yet.
     virtual AtParseResult OnFinalResult(ModuleModel&) { return AT_PARSE_DONE; }
 
+    /// Moves past the prefix, and logs in the name of `parser` whether the line had it.
+    bool TakeHeader(const char* parser, std::string_view& line) const;
+
     /// Makes the final result TRV_AT_ERROR, whatever the module says.
     AtParseResult MarkMalformed() {
         m_parseOk = false;

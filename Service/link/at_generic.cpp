@@ -69,11 +69,8 @@ AtParseResult CAtCmdBinary::Parse(std::string_view line, ModuleModel& module) {
 AtParseResult CAtCmdSendString::Parse(std::string_view line, ModuleModel&) {
     if (m_prefix.empty())
         return AT_PARSE_MORE;
-    if (!AtMatchPrefix(line, m_prefix)) {
-        LOG_WARNING("Failed to find specified AT response header");
+    if (!TakeHeader("CAtCmdSendString::Parse", line))
         return AT_PARSE_MORE;
-    }
-    LOG_INFO("Found specified AT response header");
     const auto value = AtParseInt(line);
     if (!value) {
         LOG_ERROR("Failed to Parse Int");

@@ -126,11 +126,8 @@ bool CAtCmdGetChannelInfo::AsksFor(std::string_view line) const {
 }
 
 AtParseResult CAtCmdGetChannelInfo::Parse(std::string_view line, ModuleModel&) {
-    if (!AtMatchPrefix(line, m_prefix)) {
-        LOG_WARNING("Failed to find specified AT response header");
+    if (!TakeHeader("CAtCmdGetChannelInfo::Parse", line))
         return AT_PARSE_MORE;
-    }
-    LOG_INFO("Found specified AT response header");
 
     constexpr const char* kFields[] = {"mode", "format", "gms band", "wcdma band", "channel number"};
     int32_t numbers[std::size(kFields)] = {};

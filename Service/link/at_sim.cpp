@@ -64,11 +64,8 @@ AtParseResult CAtCmdPinInformation::Parse(std::string_view line, ModuleModel&) {
 }
 
 AtParseResult CAtCmdSMSServiceCenter::Parse(std::string_view line, ModuleModel&) {
-    if (!AtMatchPrefix(line, m_prefix)) {
-        LOG_WARNING("Failed to find specified AT response header");
+    if (!TakeHeader("CAtCmdSMSServiceCenter::Parse", line))
         return AT_PARSE_MORE;
-    }
-    LOG_INFO("Found specified AT response header");
     m_answer = AtParseQuotedString(line);
     if (!m_answer)
         LOG_ERROR("Parse error on %s", m_prefix);

@@ -17,12 +17,22 @@ constexpr uint32_t SmsIndexOf(uint32_t indexWord) {
     return indexWord & 0x00FFFFFF;
 }
 
+/// Whether a number that the module sent can stand in an index word without setting a flag.
+constexpr bool IsSmsIndex(int32_t number) {
+    return SmsIndexOf(number) == static_cast<uint32_t>(number);
+}
+
 /// kSmsOnSim, kSmsInPhone, or 0 for a word that names no storage.
 constexpr uint32_t SmsStorageOf(uint32_t indexWord) {
     return indexWord & kSmsOnSim ? kSmsOnSim : indexWord & kSmsInPhone;
 }
 
-/// The same for the name that the module gives a storage.
+/// The word under which a listing has the message: its storage and its index.
+constexpr uint32_t SmsEntryOf(uint32_t indexWord) {
+    return SmsStorageOf(indexWord) | SmsIndexOf(indexWord);
+}
+
+/// The storage flag for the name that the module gives a storage.
 constexpr uint32_t SmsStorageNamed(std::string_view name) {
     return name.starts_with("SM") ? kSmsOnSim : name.starts_with("ME") ? kSmsInPhone : 0;
 }
@@ -37,6 +47,8 @@ struct CPduEntry {
     int32_t status = 0;
     uint32_t indexWord = 0;
 };
+
+using CSmsMessageList = std::vector<CPduEntry>;
 
 /// One whole message in text form.
 struct CSmsMessage {

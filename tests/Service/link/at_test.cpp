@@ -4,6 +4,7 @@
 #include "Service/core/module_state.h"
 #include "Service/link/at_generic.h"
 #include "Service/link/at_handler.h"
+#include "Service/link/at_sms_text.h"
 #include "Service/link/at_text.h"
 #include "Service/link/transport.h"
 
@@ -121,6 +122,29 @@ TEST_F(AtHandler, ASimReadTakesTheSimsLengthButNotForEver) {
     }
     EXPECT_EQ(read.m_command, "AT+CRSM=176,28621,0,0,40\r\n");
     EXPECT_EQ(read.m_nAtErrorCode, TRV_AT_ERROR);
+}
+
+TEST_F(AtHandler, TheModulesOwnMessageListAsksForAReadOfEachMessage) {
+    std::vector<int32_t> reads;
+    for (const char* answer :
+         {"*ESMSSTORE: 1\r\n9\r\nERROR\r\n", "8\r\n*ESMSSTORE: 2\r\n4\r\n7\r\n5\r\nOK\r\n"}) {
+        CAtCmdGetAllMsg list{[&](int32_t index) { reads.push_back(index); }};
+        Exchange(list, answer);
+    }
+    EXPECT_THAT(reads, ElementsAre(4, 7));
+}
+
+TEST_F(AtHandler, AShortMessageStatusIsTakenButAShortConfigurationIsNot) {
+    CAtCmdGetStorageStatusMsg status;
+    Exchange(status, "*ESMSSTORE: 1,2,3\r\nOK\r\n");
+    EXPECT_TRUE(status.IsOk());
+    EXPECT_THAT(status.m_storeValues, ElementsAre(1, 2, 3, 0, 0, 0));
+
+    CAtCmdGetConfig config;
+    Exchange(config, "*ESMSPROPS: \"+46\",4,5\r\nOK\r\n");
+    EXPECT_EQ(config.m_nAtErrorCode, TRV_AT_ERROR);
+    EXPECT_EQ(config.m_configText, "+46");
+    EXPECT_THAT(config.m_configValues, ElementsAre(4, 5, 0));
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "Service/messaging/sms/codec/incoming_message.h"
 
 #include <algorithm>
+#include <bitset>
 
 namespace trv {
 
@@ -25,12 +26,34 @@ CSmsMessage CIncomingMessage::Join() const {
                         .messageClass = last.GetMessageClass(),
                         .simStorage = SmsStorageOf(last.indexWord) == kSmsOnSim,
                         .status = last.messageStatus};
+    // Class 0 has a message shown and deleted. In a stored draft it is meant for whoever will receive it.
+    if (last.type == PduType::Submit && message.messageClass == 0)
+        message.messageClass = 1;
     for (const std::optional<CPdu>& part : m_parts) {
         message.text += part ? part->text : u" ... ";
         if (part)
-            message.entries.push_back(part->indexWord & ~kSmsConcatenated);
+            message.entries.push_back(SmsEntryOf(part->indexWord));
     }
     return message;
+}
+
+std::vector<CPdu> PartsOfMessage(const CPdu& part, const CSmsMessageList& listing) {
+    std::vector<CPdu> parts;
+    std::bitset<kMaxSmsParts + 1> sequences;
+    for (const CPduEntry& entry : listing) {
+        std::optional<CPdu> pdu = ParseStoredPdu(entry);
+        if (!pdu || !pdu->IsSiblingOf(part))
+            continue;
+        if (sequences.count() == pdu->concatenation->total) {
+            if (std::ranges::count(parts, part.indexWord, &CPdu::indexWord) > 0)
+                break;
+            parts.clear();
+            sequences.reset();
+        }
+        sequences.set(pdu->concatenation->sequence);
+        parts.push_back(std::move(*pdu));
+    }
+    return parts;
 }
 
 }  // namespace trv

@@ -22,4 +22,8 @@ private:
     size_t m_last = 0;
 };
 
+/// The stored parts of the message that `part` belongs to, itself among them, in the order of the listing.
+/// When a sender has used one reference twice, each complete set of parts is a message of its own.
+std::vector<CPdu> PartsOfMessage(const CPdu& part, const CSmsMessageList& listing);
+
 }  // namespace trv

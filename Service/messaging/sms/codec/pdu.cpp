@@ -13,7 +13,7 @@ constexpr std::string_view kHexDigits = "0123456789ABCDEF";
 /// Reads octets from hexadecimal text. After the first one that is not there, all are zero and Ok() is false.
 class OctetReader {
 public:
-    explicit OctetReader(std::string_view text) : m_text(text) {}
+    OctetReader(const char* parser, std::string_view text) : parser(parser), m_text(text) {}
 
     uint8_t Octet() {
         Require(m_text.size() >= 2 && m_text.substr(0, 2).find_first_not_of(kHexDigits) == m_text.npos);
@@ -33,6 +33,9 @@ public:
 
     bool Require(bool condition) { return m_ok = m_ok && condition; }
     bool Ok() const { return m_ok; }
+
+    /// The function under whose name the fields are logged.
+    const char* const parser;
 
 private:
     std::string_view m_text;
@@ -105,9 +108,9 @@ void ParseProtocolIdentifier(OctetReader& in) {
     constexpr const char* kNames[] = {"PID_SHORT_MESSAGE", "PID_TELEX", "PID_GROUP3_TELEFAX",
                                       "PID_GROUP4_TELEFAX"};
     if (const uint8_t identifier = in.Octet(); identifier < std::size(kNames))
-        LOG_INFO("%s", kNames[identifier]);
+        LOG_AS(in.parser, log::kInfo, "%s", kNames[identifier]);
     else
-        LOG_ERROR("Error, unknown protocol id (0x%X)", identifier);
+        LOG_AS(in.parser, log::kError, "Error, unknown protocol id (0x%X)", identifier);
 }
 
 void ParseDataCoding(OctetReader& in, CPdu& pdu) {
@@ -123,31 +126,32 @@ void ParseDataCoding(OctetReader& in, CPdu& pdu) {
     } else if (group == 0xF) {
         alphabet = scheme >> 2 & 1;
         pdu.messageClass = scheme & 3;
-        LOG_INFO("%s", alphabet ? "8-bit data coding in the User Data" : "7 bit data coding in the User Data");
+        LOG_AS(in.parser, log::kInfo, "%s",
+               alphabet ? "8-bit data coding in the User Data" : "7 bit data coding in the User Data");
     } else {
-        LOG_ERROR("DataCoding unknown (0x%x)", scheme >> 2 & 3);
+        LOG_AS(in.parser, log::kError, "DataCoding unknown (0x%x)", scheme >> 2 & 3);
     }
 
     // TS 23.038 has a receiver take every reserved coding for the default alphabet.
     constexpr const char* kAlphabets[] = {"AlphabetIndication 7 bit ", "AlphabetIndication 8 bit ",
                                           "AlphabetIndication 16 bit "};
     if (alphabet == 3) {
-        LOG_ERROR("AlphabetIndication unknown (0x%x) ", alphabet);
+        LOG_AS(in.parser, log::kError, "AlphabetIndication unknown (0x%x) ", alphabet);
     } else {
         pdu.alphabet = static_cast<SmsAlphabet>(alphabet);
-        LOG_INFO("%s", kAlphabets[alphabet]);
+        LOG_AS(in.parser, log::kInfo, "%s", kAlphabets[alphabet]);
     }
     constexpr const char* kClasses[] = {"message class 0", "message class 1, Mobile Equipment",
                                         "message class 2, SIM specific ",
                                         "message class 3, Terminate Equipment"};
-    LOG_INFO("%s", pdu.messageClass ? kClasses[*pdu.messageClass] : "No message class");
+    LOG_AS(in.parser, log::kInfo, "%s", pdu.messageClass ? kClasses[*pdu.messageClass] : "No message class");
 }
 
 /// A part that could never be joined counts as a message of its own, to be read and deleted alone.
-void TakeConcatenation(ByteView value, CPdu& pdu) {
+void TakeConcatenation(const char* parser, ByteView value, CPdu& pdu) {
     if (value.size() < 3)
         return;
-    LOG_INFO("Found concatenated message");
+    LOG_AS(parser, log::kInfo, "Found concatenated message");
     const Concatenation part{value[0], value[1], value[2]};
     if (part.sequence >= 1 && part.sequence <= part.total && part.total <= kMaxSmsParts) {
         pdu.concatenation = part;
@@ -160,7 +164,7 @@ void ParseUDH(ByteView header, CPdu& pdu) {
         const uint8_t identifier = header[0];
         const ByteView value = header.subspan(2, header[1]);
         if (identifier == kConcatenationElement)
-            TakeConcatenation(value, pdu);
+            TakeConcatenation(__func__, value, pdu);
         else if (identifier == kSingleShiftElement)
             pdu.turkishShift |= !value.empty() && value[0] == kTurkishLanguage;
         else if (identifier != kLockingShiftElement)
@@ -170,26 +174,26 @@ void ParseUDH(ByteView header, CPdu& pdu) {
 }
 
 /// `header` includes its length octet, and is empty when there is none.
-void ParseSeptets(ByteView header, ByteView body, size_t septets, CPdu& pdu) {
+void ParseSeptets(const OctetReader& in, ByteView header, ByteView body, size_t septets, CPdu& pdu) {
     if (!header.empty()) {
-        LOG_INFO("%d fillbits", FillBits(header.size()));
+        LOG_AS(in.parser, log::kInfo, "%d fillbits", FillBits(header.size()));
         ParseUDH(header.subspan(1), pdu);
     }
     pdu.text = UnpackSeptetsWide(body, septets, FillBits(header.size()), pdu.turkishShift);
-    LOG_INFO("Message length %d bytes", septets);
+    LOG_AS(in.parser, log::kInfo, "Message length %d bytes", septets);
     if (!pdu.turkishShift)
-        LOG_INFO("SMS Message: %s", ToEightBits(pdu.text));
+        LOG_AS(in.parser, log::kInfo, "SMS Message: %s", ToEightBits(pdu.text));
 }
 
-void ParseOctets(ByteView header, ByteView body, CPdu& pdu) {
+void ParseOctets(const OctetReader& in, ByteView header, ByteView body, CPdu& pdu) {
     if (header.size() > 5 && header[1] == kConcatenationElement)
-        TakeConcatenation(header.subspan(3), pdu);
+        TakeConcatenation(in.parser, header.subspan(3), pdu);
     if (pdu.alphabet == SmsAlphabet::Data8) {
-        LOG_INFO("Message length %d byte", body.size());
-        LOG_INFO("SMS Message: %s", AsText(body));
+        LOG_AS(in.parser, log::kInfo, "Message length %d byte", body.size());
+        LOG_AS(in.parser, log::kInfo, "SMS Message: %s", AsText(body));
         pdu.text = FromAnsi(AsText(body));
     } else {
-        LOG_INFO("Message length %d bytes", body.size());
+        LOG_AS(in.parser, log::kInfo, "Message length %d bytes", body.size());
         for (size_t i = 0; i + 1 < body.size(); i += 2)
             pdu.text += static_cast<char16_t>(body[i] << 8 | body[i + 1]);
     }
@@ -199,7 +203,7 @@ void ParseOctets(ByteView header, ByteView body, CPdu& pdu) {
 
 void ParseUserData(OctetReader& in, uint8_t firstOctet, CPdu& pdu) {
     const size_t length = in.Octet();
-    LOG_INFO("SMS Data length: %d", length);
+    LOG_AS(in.parser, log::kInfo, "SMS Data length: %d", length);
     const bool inSeptets = pdu.alphabet == SmsAlphabet::Gsm7;
     const Bytes data = in.Octets(inSeptets ? (length * 7 + 7) / 8 : length);
     const size_t headerOctets = firstOctet & kPduHasHeader && !data.empty() ? data[0] + 1 : 0;
@@ -209,9 +213,9 @@ void ParseUserData(OctetReader& in, uint8_t firstOctet, CPdu& pdu) {
     const ByteView header = ByteView{data}.first(headerOctets);
     const ByteView body = ByteView{data}.subspan(headerOctets);
     if (inSeptets)
-        ParseSeptets(header, body, length - headerLength, pdu);
+        ParseSeptets(in, header, body, length - headerLength, pdu);
     else
-        ParseOctets(header, body, pdu);
+        ParseOctets(in, header, body, pdu);
 }
 
 /// Fails the reader unless the PDU is of the type that `pdu` has.
@@ -220,31 +224,31 @@ uint8_t ParseFirstOctet(OctetReader& in, CPdu& pdu) {
                                          "Message type SMS-STATUS-REPORT recived"};
     const uint8_t octet = in.Octet();
     if (in.Require(static_cast<PduType>(octet & 3) == pdu.type)) {
-        LOG_INFO("%s", kReceived[octet & 3]);
+        LOG_AS(in.parser, log::kInfo, "%s", kReceived[octet & 3]);
         pdu.replyPath = octet & kPduReplyPath;
         if (pdu.replyPath)
-            LOG_INFO("Message has reply path");
+            LOG_AS(in.parser, log::kInfo, "Message has reply path");
     }
     return octet;
 }
 
 void ParseAddressAndCoding(OctetReader& in, CPdu& pdu) {
     ParseAddress(in, pdu);
-    LOG_INFO("Sent from: %s", pdu.address);
+    LOG_AS(in.parser, log::kInfo, "Sent from: %s", pdu.address);
     ParseProtocolIdentifier(in);
     ParseDataCoding(in, pdu);
 }
 
 void ParseServiceCenterTime(OctetReader& in, CPdu& pdu) {
     pdu.timeStamp = ParseTimeStamp(in);
-    LOG_INFO("ServiceCenterTimeStamp: %s", Shown(pdu.timeStamp));
+    LOG_AS(in.parser, log::kInfo, "ServiceCenterTimeStamp: %s", Shown(pdu.timeStamp));
 }
 
 /// The frame of every PDU. `fields` reads what follows the first octet, which it is given.
 template <class Fields>
 std::optional<CPdu> Parse(const char* parser, PduType type, const CPduEntry& entry, Fields fields) {
     CPdu pdu{.type = type, .indexWord = entry.indexWord, .messageStatus = entry.status};
-    OctetReader in{entry.text};
+    OctetReader in{parser, entry.text};
     if (type != PduType::StatusReport)
         ParseServiceCenterAddress(in, pdu);
     const uint8_t firstOctet = ParseFirstOctet(in, pdu);
@@ -272,12 +276,12 @@ void ParseSubmitFields(OctetReader& in, uint8_t firstOctet, CPdu& pdu) {
 
 void ParseStatusFields(OctetReader& in, uint8_t /*firstOctet*/, CPdu& pdu) {
     pdu.messageReference = in.Octet();
-    LOG_INFO("Message reference: %d", pdu.messageReference);
+    LOG_AS(in.parser, log::kInfo, "Message reference: %d", pdu.messageReference);
     ParseAddress(in, pdu);
-    LOG_INFO("Recipient Address: %s", pdu.address);
+    LOG_AS(in.parser, log::kInfo, "Recipient Address: %s", pdu.address);
     ParseServiceCenterTime(in, pdu);
     const CPdu::TimeStamp dischargeTime = ParseTimeStamp(in);
-    LOG_INFO("Discharge Time: %s", Shown(dischargeTime));
+    LOG_AS(in.parser, log::kInfo, "Discharge Time: %s", Shown(dischargeTime));
     pdu.status = in.Octet();
     if (in.Ok())
         OutputStatus(pdu.status);
@@ -294,7 +298,7 @@ bool CPdu::IsSiblingOf(const CPdu& other) const {
 PduType GetMessageType(const CPduEntry& entry) {
     constexpr const char* kTypes[] = {"Message type SMS-DELIVER", "Message type SMS-SUBMIT",
                                       "Message type SMS-STATUS_REPORT"};
-    OctetReader in{entry.text};
+    OctetReader in{__func__, entry.text};
     in.Octets(in.Octet());
     const size_t type = in.Octet() & 3;
     if (!in.Require(type < std::size(kTypes))) {
@@ -327,6 +331,14 @@ std::optional<CPdu> ParseStoredPdu(const CPduEntry& entry) {
         LOG_ERROR("Wrong type of PDU");
         return std::nullopt;
     }
+}
+
+std::optional<CPdu> ParseStoredPdu(const CSmsMessageList& listing, uint32_t indexWord) {
+    for (const CPduEntry& entry : listing) {
+        if (entry.indexWord == SmsEntryOf(indexWord))
+            return ParseStoredPdu(entry);
+    }
+    return std::nullopt;
 }
 
 }  // namespace trv

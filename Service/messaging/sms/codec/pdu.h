@@ -74,6 +74,8 @@ std::optional<CPdu> ParseDeliverPdu(const CPduEntry& entry);
 std::optional<CPdu> ParseSubmitPdu(const CPduEntry& entry);
 /// An SMS-DELIVER or an SMS-SUBMIT, whichever the entry holds.
 std::optional<CPdu> ParseStoredPdu(const CPduEntry& entry);
+/// The same for the entry that an index word names, if the listing has it.
+std::optional<CPdu> ParseStoredPdu(const CSmsMessageList& listing, uint32_t indexWord);
 /// The text starts at the first octet: it has no service-centre address.
 std::optional<CPdu> ParseStatusPdu(std::string_view text);
 
