@@ -1,0 +1,33 @@
+#include "sim/packet_data.h"
+#include "tests/rig/wine_test.h"
+
+namespace trv::test {
+namespace {
+
+using WindowsConnect = WineTest;
+
+// Wine shows the Linux interfaces, of which every machine has the loopback one: it stands in for the adapter.
+TEST_F(WindowsConnect, FindsTheAdaptersAddressAndCountsItsTraffic) {
+    SetSettings("\"NdisDeviceList\"=hex(7):6c,6f,00,00");
+    modem.Get<sim::PacketData>()->address = "127.0.0.1";
+    StartWithModem();
+
+    PayloadWriter profile;
+    profile.I32(-1).I32(0).Text16(u"Mine").Text16(u"").Text16(u"").Text16(u"").Text16(u"").Text("apn");
+    const int32_t id = client.Request(TRV_CMD_UPDATE_PROFILE, profile.Take()).Word();
+    EXPECT_EQ(pc.Read("CustomProfiles.csv"), "1,Mine,apn,,,,,,\r\n");
+    client.Request(TRV_CMD_SET_CURRENT_PROFILE, Words(id));
+
+    EXPECT_EQ(client.Request(TRV_CMD_CONNECT_NDIS).ErrorCode, TRV_NO_ERRORS);
+    EXPECT_EQ(client.WaitForEvent(TRV_EVENT_CONNECTION, CONNECTION_CONNECTED).ErrorCode, TRV_NO_ERRORS);
+    EXPECT_EQ(client.Request(TRV_CMD_GET_IP_ADDRESS).Text(), "127.0.0.1");
+    // The asking is itself traffic on that interface.
+    EXPECT_TRUE(Eventually([this] { return client.Request(TRV_CMD_GET_NET_STATISTICS).Word() > 0; }));
+
+    client.Request(TRV_CMD_DISCONNECT);
+    client.WaitForEvent(TRV_EVENT_CONNECTION, CONNECTION_DISCONNECTED);
+    EXPECT_THAT(pc.Read("history.dat"), testing::MatchesRegex("[0-9]{10}\r\n[0-9]{10}(;[1-9][0-9]*){3}\r\n"));
+}
+
+}  // namespace
+}  // namespace trv::test
