@@ -351,7 +351,8 @@ private:
     }
 
     CmdProcessResult OnAborted(CommandContext& context) override {
-        if (!m_verifying)
+        // When the module was lost, another may be there by now, and this connection is not its.
+        if (!m_verifying || context.moduleState.GetConnectionState() != CONNECTION_VERIFYING)
             return CCmd::OnAborted(context);
         LOG_WARNING("Connection aborted");
         context.moduleState.UpdateExtendedConnectionState(m_now, TRV_FAILED_TO_CONNECT);

@@ -108,8 +108,8 @@ TEST_F(Profiles, AreChosenByTheSimsHomeNetwork) {
     };
     for (const auto& [imsi, iccid, name] : {Case{"262021234567890", "98", u"Preferred"},
                                             {"262031234567890", "98", u"Spare"},
-                                            {"262031234567890", "984650", u"Borrowed"},
-                                            {"240011234567890", "98", u"26"}}) {
+                                            {"240011234567890", "98", u"26"},
+                                            {"262031234567890", "984650", u"Borrowed"}}) {
         SwapSim(imsi, iccid, "00000002");
         EXPECT_EQ(Current().name, name) << imsi;
     }
