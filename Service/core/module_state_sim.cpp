@@ -35,11 +35,12 @@ void CModuleState::UpdateCPIN(SimLockState state) {
     if (state == SIM_READY) {
         Queue(Make().systemSimLock());
     } else if (state == SIM_NOT_INSERTED) {
-        ForgetSim();
         if (before == SIM_READY) {
             LOG_INFO("SIM State from Ready to Not Inserted => Reset SIM parameters");
             UpdateImsiNumber("000000000000");
         }
+        // Only now: without an ICCID no profile is searched for, and the old card's would have stayed.
+        ForgetSim();
         SendSimHotSwapStateEvent(false);
     } else if (state == SIM_NEW) {
         LOG_INFO("SIM State from Not Inserted to New SIM");
