@@ -16,7 +16,7 @@ TEST(Adapters, StaticAndAssignedDnsServersAreKeptApartInTheInterfacesKey) {
     ASSERT_TRUE(CreateRegistryKey(key));
     WriteRegistry(key, "DhcpNameServer", std::u16string_view{u"10.0.0.1 10.0.0.2"});
     EXPECT_TRUE(WriteStaticDnsServers(name, "9.9.9.9,8.8.4.4"));
-    NotifyDhcp(name);
+    // Not NotifyDhcp(): Wine exports its function, but as a stub that raises an exception.
     FlushDnsCache();
 
     std::u16string stored;
