@@ -3,8 +3,8 @@
 #include <atomic>
 
 #include "platform/files.h"
-#include "platform/mobile_broadband/windows/com_object.h"
 #include "platform/registry.h"
+#include "platform/windows/com_object.h"
 
 #include <ocidl.h>
 

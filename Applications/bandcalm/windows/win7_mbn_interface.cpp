@@ -3,7 +3,7 @@
 #include "Applications/bandcalm/words.h"
 #include "debuglog/log.h"
 #include "platform/mobile_broadband/windows/calls.h"
-#include "platform/mobile_broadband/windows/com_object.h"
+#include "platform/windows/com_object.h"
 
 #include <ocidl.h>
 

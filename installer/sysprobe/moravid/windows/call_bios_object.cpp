@@ -1,21 +1,11 @@
-#include <atomic>
 #include <mutex>
 
 #include "installer/sysprobe/moravid/bios.h"
 #include "installer/sysprobe/moravid/windows/server.h"
+#include "platform/windows/com_object.h"
 
 namespace trv::sysprobe {
 namespace {
-
-HRESULT HandOut(IUnknown* self, bool implemented, void** object) {
-    if (!object)
-        return E_POINTER;
-    *object = implemented ? self : nullptr;
-    if (!implemented)
-        return E_NOINTERFACE;
-    self->AddRef();
-    return S_OK;
-}
 
 BiosAnswer CallBiosInTurn(const BiosCall& call, ByteView input) {
     static std::mutex mutex;
@@ -23,17 +13,10 @@ BiosAnswer CallBiosInTurn(const BiosCall& call, ByteView input) {
     return CallBios(call, input);
 }
 
-class zvkCallBiosEx final : public IzvkCallBiosEx {
+class zvkCallBiosEx final : public os::ComObject<IzvkCallBiosEx, IID_IzvkCallBiosEx> {
 public:
     STDMETHODIMP QueryInterface(REFIID id, void** object) override {
-        return HandOut(this, id == IID_IUnknown || id == IID_IDispatch || id == IID_IzvkCallBiosEx, object);
-    }
-    STDMETHODIMP_(ULONG) AddRef() override { return ++m_references; }
-    STDMETHODIMP_(ULONG) Release() override {
-        const ULONG left = --m_references;
-        if (left == 0)
-            delete this;
-        return left;
+        return ComObject::QueryInterface(id == IID_IDispatch ? IID_IzvkCallBiosEx : id, object);
     }
 
     STDMETHODIMP GetTypeInfoCount(UINT* count) override {
@@ -71,19 +54,10 @@ public:
     } catch (const std::exception&) {
         return E_OUTOFMEMORY;
     }
-
-private:
-    std::atomic<ULONG> m_references = 1;
 };
 
-class Factory final : public IClassFactory {
+class Factory final : public os::ComObject<IClassFactory, IID_IClassFactory> {
 public:
-    STDMETHODIMP QueryInterface(REFIID id, void** object) override {
-        return HandOut(this, id == IID_IUnknown || id == IID_IClassFactory, object);
-    }
-    STDMETHODIMP_(ULONG) AddRef() override { return 2; }
-    STDMETHODIMP_(ULONG) Release() override { return 1; }
-
     STDMETHODIMP CreateInstance(IUnknown* outer, REFIID id, void** object) override {
         if (outer)
             return CLASS_E_NOAGGREGATION;
@@ -97,6 +71,7 @@ public:
 }  // namespace
 
 IClassFactory& CallBiosFactory() {
+    // Its first reference is never released.
     static Factory factory;
     return factory;
 }

@@ -6,7 +6,7 @@
 
 namespace trv::os {
 
-/// IUnknown for an object with one interface of mbn_api.h. It is made with new, and starts with one reference.
+/// IUnknown for an object with one interface. It is made with new, and starts with one reference.
 template <class Interface, const IID& kId = Interface::kId>
 class ComObject : public Interface {
 public:
