@@ -163,22 +163,22 @@ TEST_F(Getters, TheChannelIsGivenAsBandAndExactFrequency) {
 TEST_F(Getters, OddAnswersAreUnderstoodOrRefused) {
     Start();
     EXPECT_EQ(Ask(TRV_CMD_GET_NETWORK_SUPPORT), Ok(Words(0x73)));
-    for (const auto& [id, line, answer] : {
-             std::tuple{TRV_CMD_GET_NETWORK_SUPPORT, "*ERINFO: (0,1)", Ok(Words(0x33))},
-             {TRV_CMD_GET_NETWORK_SUPPORT, "*ERINFO: (0-1),(1,2)", Failed(TRV_AT_ERROR)},
-             {TRV_CMD_GET_RSSI_REPORTING, "*EMIBRR: 5", Failed(TRV_AT_ERROR, Words(0, 0))},
-             {TRV_CMD_GET_ICCID, "+CRSM: 144,0,\"9876543\"",
+    for (const auto& [id, command, line, answer] : {
+             std::tuple{TRV_CMD_GET_NETWORK_SUPPORT, "*ERINFO=?", "*ERINFO: (0,1)", Ok(Words(0x33))},
+             {TRV_CMD_GET_NETWORK_SUPPORT, "*ERINFO=?", "*ERINFO: (0-1),(1,2)", Failed(TRV_AT_ERROR)},
+             {TRV_CMD_GET_RSSI_REPORTING, "*EMIBRR?", "*EMIBRR: 5", Failed(TRV_AT_ERROR, Words(0, 0))},
+             {TRV_CMD_GET_ICCID, "+CRSM", "+CRSM: 144,0,\"9876543\"",
               Failed(TRV_TYPE_CONVERSION_ERROR, Texts({"9876543"}))},
-             {TRV_CMD_GET_OWN_NUMBER, "+CNUM: ,\"123\",129", Ok(Texts({"123"}))},
-             {TRV_CMD_GET_HW_VERSION, "Revision.... R1", Failed(TRV_AT_ERROR, Texts({"N/A"}))},
-             {TRV_CMD_GET_CURRENT_NETWORK_SETTING, "Current Network Setting....", Ok(Texts({""}))},
+             {TRV_CMD_GET_OWN_NUMBER, "+CNUM", "+CNUM: ,\"123\",129", Ok(Texts({"123"}))},
+             {TRV_CMD_GET_HW_VERSION, "*EEVINFO", "Revision.... R1", Failed(TRV_AT_ERROR, Texts({"N/A"}))},
+             {TRV_CMD_GET_CURRENT_NETWORK_SETTING, "*EEVINFO", "Current Network Setting....", Ok(Texts({""}))},
          }) {
-        modem.AnswerNext("AT", sim::Answer(line));
+        modem.AnswerNext(command, sim::Answer(line));
         EXPECT_EQ(Ask(id), answer) << line;
     }
-    modem.AnswerNext("AT", {{"Cust. Version. R1A", "Cust. Product..", "Cust. Product CU 1"}});
+    modem.AnswerNext("*EEVINFO", {{"Cust. Version. R1A", "Cust. Product..", "Cust. Product CU 1"}});
     EXPECT_EQ(Ask(TRV_CMD_GET_CUSTOMIZATION_VERSION), Ok(Texts({"CU 1 R1A"})));
-    modem.AnswerNext("AT", {{"Network Cust. Product.. Unknown", "Network Cust. Version.. R1"}});
+    modem.AnswerNext("*EEVINFO", {{"Network Cust. Product.. Unknown", "Network Cust. Version.. R1"}});
     EXPECT_EQ(Ask(TRV_CMD_GET_NETWORK_CUSTOMIZATION_VERSION), Ok(Texts({""})));
 }
 
