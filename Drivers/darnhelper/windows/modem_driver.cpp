@@ -48,8 +48,8 @@ bool InitNbxVsHostPowerState(os::Variant& array, HostPowerState state) {
 
 constexpr char kSendLogName[] = "EnableWoW";
 
-bool SendFailed(const char* reason) {
-    LOG_AS(kSendLogName, log::kError, "PreventDisconnectDuringSleep: %s", reason);
+bool SendFailed(std::string_view line) {
+    LOG_AS(kSendLogName, log::kError, "%s", line);
     return false;
 }
 
@@ -57,13 +57,14 @@ bool SendFailed(const char* reason) {
 bool Send(HostPowerState state) {
     const auto device = GetNbxDevice();
     if (!device)
-        return SendFailed("No Nbx device found.");
+        return SendFailed("PreventDisconnectDuringSleep: No Nbx device found.");
     const auto operations = GetNbxDeviceOperations(*device.Get());
     if (!operations)
-        return SendFailed("No vendor specific interface found.");
+        return SendFailed("PreventDisconnectDuringSleep: No vendor specific interface found.");
     os::Variant command;
     if (!InitNbxVsHostPowerState(command, state))
-        return SendFailed("Failed initializing VS OID with payload CID_PAYLOAD_HOST_POWER_STATE.");
+        return SendFailed(
+            "PreventDisconnectDuringSleep: Failed initializing VS OID with payload CID_PAYLOAD_HOST_POWER_STATE.");
 
     LOG_AS(kSendLogName, log::kInfo,
            "PreventDisconnectDuringSleep: Sending VS OID with payload CID_PAYLOAD_HOST_POWER_STATE.");
@@ -85,9 +86,9 @@ bool PreventDisconnectDuringSleep(HostPowerState state) {
     try {
         return Send(state);
     } catch (const os::ComError& error) {
-        return SendFailed(Format("%s (COM error)", error.what()).c_str());
+        return SendFailed(Format("PreventDisconnectDuringSleep: %s (COM error)", error.what()));
     } catch (const std::exception&) {
-        return SendFailed("Unknown error!");
+        return SendFailed("PreventDisconnectDuringSleep: Unknown error!");
     }
 }
 
