@@ -11,6 +11,7 @@
 #include "installer/launcher/programs.h"
 #include "installer/launcher/texts.h"
 #include "platform/registry.h"
+#include "tests/installer/sysprobe/pc_builders.h"
 #include "tests/support/posix/child_process.h"
 #include "tests/support/test_pc.h"
 
@@ -169,6 +170,27 @@ TEST_F(Launcher, SelectsByBiosIdDeviceAndMachineId) {
         Instruct(rows, "0=\n1=\n" + misc);
         EXPECT_EQ(Run(), ran) << misc;
     }
+}
+
+TEST_F(Launcher, ActsOnWhatTheRealSysprobeFinds) {
+    fs::copy_file(test::LinuxBinary("sysprobe"), folder + "/sysprobe");
+    pc.Write("smbios.bin",
+             test::SystemStructure("Brakton", "Model [14]", "7E5D_2841QT") + test::BoardStructure("30C5"));
+    pc.Write("devices.toml", "[[device]]\nhardware_ids = ['USB\\VID_9&PID_AB']");
+    AddSetup("Good.exe");
+    AddSetup("Bad.exe", 1);
+    Instruct({{"{Bad.exe}", "bios", "VID_0BC6&PID_1903"},
+              {"{Good.exe}", "device", "VID_9&PID_AB"},
+              {"{Good.exe}", "other system", "ANY", "Win7-64"},
+              {"{Bad.exe}", "system", "ANY", "Win7-32"}},
+             "0=\n1=\n2=\n3=30C5\n4=30C5\n[GPS-Disable]\n0=\n1=NOGPS\n[Selective-Suspend-Option]\n0=\n1=AWAKE");
+
+    pc.Write("ProgramData/bios.txt", test::kWireless4Bios);
+    EXPECT_EQ(Run(97009), "Bad.exe bios\nGood.exe device AWAKE\nBad.exe system\n");
+
+    // A BIOS that answers nothing.
+    pc.Write("ProgramData/bios.txt", "");
+    EXPECT_EQ(Run(97008), "Good.exe device NOGPS AWAKE\nBad.exe system\n");
 }
 
 TEST_F(Launcher, KnowsEachWindowsByOneTag) {
