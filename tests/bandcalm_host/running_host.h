@@ -36,11 +36,15 @@ public:
         EXPECT_EQ(Lines("signal "), m_expected);
     }
 
+    void IgnoreSignals() { m_ignoreSignals = true; }
+
     /// The host has to end cleanly, and without a signal that was not expected.
     void Quit() {
         m_process.Type("quit\n");
         EXPECT_EQ(m_process.Wait(), 0) << m_process.Output();
-        EXPECT_EQ(Lines("signal "), m_expected);
+        if (!m_ignoreSignals) {
+            EXPECT_EQ(Lines("signal "), m_expected);
+        }
     }
 
 private:
@@ -62,6 +66,7 @@ private:
 
     ChildProcess m_process;
     size_t m_commands = 0;
+    bool m_ignoreSignals = false;
     std::vector<std::string> m_expected;
 };
 

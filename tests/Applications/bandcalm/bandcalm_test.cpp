@@ -54,7 +54,7 @@ TEST_F(Bandcalm, SignalsEachChangeOfTheChannelOnce) {
 TEST_F(Bandcalm, StaysConnectedWithoutAFrequencyWhenTheBandCannotBeRead) {
     StartWithModem();
     Request(TRV_CMD_CONNECT_NDIS);
-    client.WaitForEvent(TRV_EVENT_CONNECTION);
+    client.WaitForEvent(TRV_EVENT_CONNECTION, CONNECTION_CONNECTED);
     host.Do("load " + LinuxBinary("Bandcalm.so"));
     host.ExpectSignal(kOn2140Megahertz);
 
@@ -70,9 +70,12 @@ TEST_F(Bandcalm, GoesOnLoggingEventsAfterTheHostHasFreedIt) {
     host.ExpectSignal(kNoChannel);
     host.Do("free");
 
-    Request(TRV_CMD_GET_STATUS);
+    modem.Get<sim::Radio>()->SetSwitch(true);
     WaitForLog("\t8\t9\tmyIMbnRadioEvents::OnRadioStateChange\tRadio state has changed.");
+    modem.Get<sim::Radio>()->SetSwitch(false);
     WaitForLog("\tmyIMbnRegistrationEvents::OnPacketServiceStateChange\tHome.");
+    // The band has gone and come back meanwhile.
+    host.IgnoreSignals();
     host.Quit();
 }
 

@@ -1,6 +1,7 @@
 // The Windows builds of the host, Bandcalm, the client library and the service, with the fake Mobile Broadband
 // API.
 
+#include "sim/packet_data.h"
 #include "tests/bandcalm_host/running_host.h"
 #include "tests/rig/wine_test.h"
 
@@ -62,12 +63,15 @@ TEST_F(BandcalmOnWindows, OnWindows7AConnectionThatIsUpAlreadyIsFoundWithoutAnEv
 }
 
 TEST_F(BandcalmOnWindows, OnVistaTheConnectionIsTheServices) {
+    // The loopback interface, "lo", stands in for the modem's adapter.
+    SetSettings("\"NdisDeviceList\"=hex(7):6c,6f,00,00");
+    modem.Get<sim::PacketData>()->address = "127.0.0.1";
     ASSERT_NO_FATAL_FAILURE(StartWithModem());
     StartHost("vista", "1");
     host->ExpectSignal(kNoChannel);
     EXPECT_FALSE(host->Try("raise OnConnectStateChange"));
 
-    client.Request(TRV_CMD_CONNECT_NDIS);
+    EXPECT_EQ(client.Request(TRV_CMD_CONNECT_NDIS).ErrorCode, TRV_NO_ERRORS);
     host->ExpectSignal(kOn2140Megahertz);
     host->Quit();
 }
