@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <utility>
 
+#include "sim/provisioning.h"
+
 namespace sim {
 namespace {
 
@@ -79,7 +81,8 @@ Reply PacketData::SetLogin(const Command& command) {
 
 Reply PacketData::ControlConnection(const Command& command) {
     if (command.form == Command::Read)
-        return Answer(Print("*ENAP: %d,\"\"", state));
+        return Answer(
+            Print("*ENAP: %d,\"%s\"", state, m_modem.Get<Provisioning>()->installed.data.napId.c_str()));
     if (command.Number(0) == 0) {
         Drop();
         return Ok();

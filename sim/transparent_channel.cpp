@@ -59,6 +59,10 @@ void TransparentChannel::Receive(std::string_view bytes) {
             return m_modem.Plug();
         if (type == kControl)
             return Close();
+        if (type == kDatagram && datagrams.size() + 1 == unplugAtDatagram) {
+            unplugAtDatagram = 0;
+            return m_modem.Unplug();
+        }
         if (m_input.size() < 10)
             return;
         const size_t size = 10 + (type == kDatagram ? Get16(m_input, 8) : 0);
@@ -76,8 +80,6 @@ void TransparentChannel::Receive(std::string_view bytes) {
 
 void TransparentChannel::TakeDatagram(const std::string& frame) {
     datagrams.push_back({static_cast<int>(Get16(frame, 6)), frame.size() - 10});
-    if (datagrams.size() == unplugAtDatagram)
-        return m_modem.Unplug();
     m_modem.Send(AckFor(frame));
     if (Get16(frame, 2) != 3)
         return;

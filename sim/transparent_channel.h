@@ -31,7 +31,7 @@ public:
     size_t answerDatagramSize = 1000;
     /// Sent before the answer, each as a datagram.
     std::vector<std::string> strayDatagrams;
-    /// Leaves the PC instead of acknowledging the datagram with this count; 0 for never.
+    /// Leaves the PC as soon as the datagram with this count begins; 0 for never.
     size_t unplugAtDatagram = 0;
 
     // What has been received.

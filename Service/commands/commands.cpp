@@ -28,6 +28,13 @@ void AddCommands(CCore& core) {
     catalog.monitors.push_back(std::make_shared<RegistryMonitor>(core.GetModuleState()));
 
     // Managing the module.
+    AddBandCommands(catalog);
+    AddCertificateCommands(catalog);
+    AddPhonebookCommands(catalog);
+    AddSimRefreshCommands(catalog);
+    AddTransparentChannelCommands(catalog);
+    AddUpgradeCommands(catalog);
+    AddWakeCommands(catalog);
 }
 
 }  // namespace trv

@@ -29,5 +29,12 @@ void AddConnect(Catalog& catalog);
 void AddNetStatistics(Catalog& catalog);
 
 // Managing the module.
+void AddBandCommands(Catalog& catalog);
+void AddCertificateCommands(Catalog& catalog);
+void AddPhonebookCommands(Catalog& catalog);
+void AddSimRefreshCommands(Catalog& catalog);
+void AddTransparentChannelCommands(Catalog& catalog);
+void AddUpgradeCommands(Catalog& catalog);
+void AddWakeCommands(Catalog& catalog);
 
 }  // namespace trv

@@ -5,7 +5,7 @@
 #include "Service/core/module_state.h"
 #include "Service/core/settings.h"
 #include "Service/link/at_generic.h"
-#include "Service/link/at_handler.h"
+#include "Service/link/tc_handler.h"
 #include "debuglog/log.h"
 
 namespace trv {
@@ -149,6 +149,7 @@ private:
         if (!atCmd.m_command.empty())
             context.atHandler.SendAtCommand(atCmd);
         context.atHandler.Reset();
+        context.tcHandler.Reset();
         // Time for the text to leave the PC before the port is closed.
         os::Sleep(50);
         return CloseDown(context);

@@ -5,6 +5,7 @@
 
 #include "Service/commands/commands.h"
 #include "Service/core/module_state.h"
+#include "Service/core/module_upgrade.h"
 #include "Service/link/at_network.h"
 #include "Service/link/at_sim.h"
 #include "debuglog/log.h"
@@ -86,6 +87,7 @@ private:
 
     CmdProcessResult Finish(CommandContext& context) override {
         context.moduleState.UpdateImeiNumber(m_imei->Answer());
+        context.moduleUpgrade.SetUpgradeSupported(m_upgradeReports->IsOk());
         const bool wake = m_wakeTest->IsOk() && m_wakeTest->Answer().starts_with("*EEWAKECONFIG: (0-2)");
         LOG_INFO("%s", wake ? "Wake supported." : "Wake not supported.");
         context.moduleState.SetWakeSupported(wake);

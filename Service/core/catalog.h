@@ -21,6 +21,14 @@ enum SystemEvent {
     SYS_REMOVAL_COMPLETE = 5,
 };
 
+/// What a pass of the module upgrade is made for.
+enum class UpgradeSource {
+    Client,
+    Startup,
+    Package,  ///< It has arrived, or the user is to be reminded of it.
+    Module,   ///< It has reported a state, or the user is to be reminded of an activation.
+};
+
 /// Makes one kind of command. One that was never filled in makes none, and the queue takes none.
 template <class... Args>
 class Maker {
@@ -77,6 +85,10 @@ struct Catalog {
 
     // Managing the module.
     Maker<> setWakeConfig;
+    Maker<> newProvisioningSettings;
+    Maker<UpgradeSource, int32_t /*reportedState*/> moduleUpgrade;
+    Maker<> simRefresh;
+    Maker<> lociChange;
 
     // Messages.
     Maker<> reportSmsStorageFull;

@@ -15,6 +15,8 @@ class CAtHandler;
 class CCmdHandler;
 class CDataCache;
 class CModuleState;
+class CModuleUpgrade;
+class CTcHandler;
 
 /// Sends a packet to the client that its header names, or to all of them.
 using PacketSink = std::function<void(const CommandPacket&)>;
@@ -23,6 +25,8 @@ using PacketSink = std::function<void(const CommandPacket&)>;
 struct CommandContext {
     PacketSink respond;
     CAtHandler& atHandler;
+    CTcHandler& tcHandler;
+    CModuleUpgrade& moduleUpgrade;
     CDataCache& dataCache;
     CModuleState& moduleState;
     CCmdHandler& cmdHandler;

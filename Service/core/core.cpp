@@ -3,6 +3,7 @@
 #include "Service/core/core.h"
 
 #include "Service/core/settings.h"
+#include "Service/core/upgrade_watch.h"
 #include "Service/link/crash_dump.h"
 #include "debuglog/log.h"
 
@@ -19,8 +20,10 @@ constexpr char kRun[] = "CCore::Run";
 
 void CCore::Run(const PacketSink& respond) {
     CGlobalSettings::GetInstance();
-    CommandContext context{respond, m_atHandler, m_dataCache, m_moduleState, m_cmdHandler, m_stopping};
+    CommandContext context{respond,     m_atHandler,   m_tcHandler,  m_moduleUpgrade,
+                           m_dataCache, m_moduleState, m_cmdHandler, m_stopping};
     ApplyStartupSettings();
+    m_catalog.monitors.push_back(m_moduleUpgrade.Watch());
     for (const auto& monitor : m_catalog.monitors)
         monitor->OnCoreStart();
 
@@ -64,6 +67,8 @@ void CCore::WaitAndHandle(CommandContext& context) {
         LOG_AS(kRun, log::kTrace, "WAIT_TIMEOUT");
         if (m_current)
             HandleCmdEvent(context);
+    } else if (index == EVENT_DATA && m_moduleState.IsTransparentChannelMode()) {
+        HandleTcEvent();
     } else if (index == EVENT_DATA) {
         HandleAtEvent();
     } else if (index == EVENT_CLOSE) {
@@ -111,6 +116,15 @@ void CCore::HandleAtEvent() {
         return;
     }
     LOG_TRACE("AT Parsed: Setting CMD Event (to take care of data)");
+    m_events[EVENT_CMD].Set();
+}
+
+void CCore::HandleTcEvent() {
+    if (!m_tcHandler.ReadTcData()) {
+        LOG_ERROR("ReadTcData failed");
+        return;
+    }
+    LOG_TRACE("TC Parsed: Setting CMD Event (to take care of data)");
     m_events[EVENT_CMD].Set();
 }
 
@@ -172,8 +186,10 @@ void CCore::HandleCmdEvent(CommandContext& context) {
 }
 
 void CCore::EndCommand(bool resetHandlers) {
-    if (resetHandlers)
+    if (resetHandlers) {
         m_atHandler.Reset();
+        m_tcHandler.Reset();
+    }
     CmdPtr ended;
     {
         const std::lock_guard lock{m_currentMutex};

@@ -1,8 +1,10 @@
 #pragma once
 
 #include "Service/core/data_cache.h"
+#include "Service/core/module_upgrade.h"
 #include "Service/core/unsolicited.h"
 #include "Service/link/at_handler.h"
+#include "Service/link/tc_handler.h"
 #include "Service/link/transport.h"
 
 namespace trv {
@@ -37,6 +39,7 @@ private:
     void WaitAndHandle(CommandContext& context);
     void EventHandler(TransportEvent event, int parameter);
     void HandleAtEvent();
+    void HandleTcEvent();
     void HandleCloseEvent();
     void HandleGpsEvent();
     /// A sleep that Stop() ends. False when it did.
@@ -65,6 +68,8 @@ private:
     CModuleState m_moduleState{m_cmdHandler, m_dataCache};
     CUnsolicited m_unsolicited{m_moduleState, m_cmdHandler};
     CAtHandler m_atHandler{m_moduleState, m_unsolicited, [this] { HandleSystemEvent(SYS_CRITICAL_ERROR); }};
+    CTcHandler m_tcHandler{m_moduleState, m_atHandler, [this] { HandleSystemEvent(SYS_CRITICAL_ERROR); }};
+    CModuleUpgrade m_moduleUpgrade{m_moduleState};
 
     /// Only the core thread changes the current command, and does so under the lock; others look under it.
     std::mutex m_currentMutex;

@@ -43,6 +43,11 @@ const CUnsolicited::Report* CUnsolicited::Find(std::string_view line) {
         // GPS.
 
         // Managing the module.
+        {"*E2CERTUN:", &CUnsolicited::OnCertificateUnknown},
+        {"*E2PROV:", &CUnsolicited::OnProvisioningDocument},
+        {"*E2PROVIND:", &CUnsolicited::OnProvisioningInstalled},
+        {"*EEUSTATE:", &CUnsolicited::OnUpgradeState},
+        {"*ESTKRSH:", &CUnsolicited::OnSimRefresh},
     };
     for (const Report& report : kReports) {
         if (line.starts_with(report.prefix))

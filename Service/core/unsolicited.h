@@ -65,6 +65,12 @@ private:
     // GPS.
 
     // Managing the module.
+    Outcome OnCertificateUnknown(std::string_view fields);
+    Outcome OnProvisioningDocument(std::string_view fields);
+    Outcome OnProvisioningInstalled(std::string_view fields);
+    Outcome OnUpgradeState(std::string_view fields);
+    Outcome OnSimRefresh(std::string_view fields);
+    Outcome OnRefreshedFiles(std::string_view files);
 
     CModuleState& m_state;
     CCmdHandler& m_queue;

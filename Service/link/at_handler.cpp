@@ -79,6 +79,8 @@ bool CAtHandler::BelongsToPendingCommand(std::string_view line) const {
 void CAtHandler::ParseAtLine(std::string_view line) {
     if (line.size() >= kMaxLine)
         LOG_WARNING("Received AT Line with more than %d chars", kMaxLine);
+    else if (m_pendingCmd && m_pendingCmd->m_isData && m_pendingCmd->m_command.starts_with(line))
+        LOG_TRAFFIC("RECV: %d bytes", line.size());  // The echo of data shows no more than its sending did.
     else
         LOG_TRAFFIC("RECV: %s", AtTraceForm(line));
 

@@ -1,0 +1,224 @@
+#include "tests/upgrade_package/upgrade_test.h"
+
+#include "platform/format.h"
+#include "platform/registry.h"
+
+namespace trv::test {
+namespace {
+
+constexpr uint32_t kGetInfo = TRV_CMD_MODULE_UPGRADE_GET_INFO;
+
+struct Upgrade : UpgradeTest<ServiceTest> {
+    Upgrade() : UpgradeTest(LinuxBinary("TestUpgradePackage.so"), "Quarlink.so") {
+        pc.Set("TrelvanePath", pc.Path("install"));
+    }
+
+    /// With a package that the start-up check has found and left alone.
+    void StartWithPackage() {
+        Modem()->remark = "action 0";
+        DeliverPackage();
+        StartWithModem();
+        pc.Set("UpgradeInstallOptions", 0u);
+        client.ForgetEvents();
+    }
+
+    /// One pass, with the package steered so.
+    void Verify(const std::string& remark) {
+        Modem()->remark = remark;
+        EXPECT_EQ(client.Request(TRV_CMD_MODULE_UPGRADE_VERIFY, Words(1)).ErrorCode, TRV_NO_ERRORS);
+        Settle();
+    }
+
+    /// The first words of the events with this id.
+    std::vector<int32_t> Events(uint32_t id) {
+        std::vector<int32_t> words;
+        while (client.CountEvents(id) > 0)
+            words.push_back(client.WaitForEvent(id).Word());
+        return words;
+    }
+
+    static uint32_t InstallOptions() {
+        uint32_t value = 99;
+        os::ReadRegistry(os::kProductKey, "UpgradeInstallOptions", value);
+        return value;
+    }
+};
+
+TEST_F(Upgrade, RunsFromThePackagesArrivalToTheReset) {
+    StartWithModem();
+    ExpectAWholeUpgrade();
+}
+
+TEST_F(Upgrade, AnUnplugLeavesAWorkingServiceAndReportsNoSuccess) {
+    StartWithModem();
+    ExpectAnUnplugToEndItWithoutSuccess();
+}
+
+TEST_F(Upgrade, APackageThatIsThereAtStartUpIsInstalledWithoutAsking) {
+    DeliverPackage();
+    StartService();
+    modem.Plug();
+    AdvanceUntil([&] { return Modem()->revision == "R2"; });
+    AwaitModem();
+    EXPECT_THAT(Events(TRV_EVENT_UPGRADE_NOTIF), testing::ElementsAre(3));
+    EXPECT_EQ(client.CountEvents(TRV_EVENT_UPGRADE_PROGRESS), 0u);
+    EXPECT_FALSE(HasPackage());
+    EXPECT_EQ(InstallOptions(), 0u);
+    EXPECT_EQ(CountInLog("ModuleUpgradeThread started"), 1u);
+}
+
+struct ActionCase {
+    int action;
+    std::vector<int32_t> notified, results;
+    int32_t state;
+    size_t transfers;
+    bool deletes;
+};
+struct UpgradeAction : Upgrade, testing::WithParamInterface<ActionCase> {};
+
+TEST_P(UpgradeAction, HasItsEffects) {
+    const ActionCase& expected = GetParam();
+    StartWithPackage();
+    // Or the configuration set would lead to the next pass.
+    Channel()->onRequest = nullptr;
+    Verify(Format("action %d", expected.action));
+    EXPECT_EQ(Events(TRV_EVENT_UPGRADE_NOTIF), expected.notified);
+    EXPECT_EQ(Events(TRV_EVENT_UPGRADE_RESULT_NOTIF), expected.results);
+    EXPECT_EQ(client.Request(kGetInfo).Word(1), expected.state);
+    EXPECT_EQ(Channel()->requests.size(), expected.transfers);
+    EXPECT_EQ(HasPackage(), !expected.deletes);
+    EXPECT_EQ(modem.Count("E2RESET"), 0u);
+}
+
+// The others are part of the whole upgrades above.
+INSTANTIATE_TEST_SUITE_P(
+    , UpgradeAction,
+    testing::Values(ActionCase{1, {4}, {}, 0, 0, true}, ActionCase{2, {6}, {}, 0, 0, true},
+                    ActionCase{4, {2}, {}, 1, 1, false}, ActionCase{7, {}, {}, 2, 2, false},
+                    ActionCase{9, {}, {0}, 3, 0, false}, ActionCase{12, {}, {2}, 0, 0, true},
+                    ActionCase{14, {}, {}, 0, 0, true}, ActionCase{15, {6}, {}, 0, 0, true},
+                    ActionCase{16, {}, {}, 4, 0, false}),
+    [](const auto& test) { return std::to_string(test.param.action); });
+
+TEST_F(Upgrade, AFaultyPackageSendsNothing) {
+    StartWithPackage();
+    for (const auto& [remark, line] : {std::pair{"crash in check_next_action", "Exception in pCheckNextAction"},
+                                       {"action 6, crash in get_configset", "Exception in pGetConfigset"},
+                                       {"action 7, crash in get_item", "Exception in pGetItem"},
+                                       {"action 7, crash in get_next", "Exception in pGetNext"},
+                                       {"action 7, lose a file", "Upgrade file LOST is missing"}}) {
+        Verify(remark);
+        EXPECT_EQ(CountInLog(line), 1u) << line;
+    }
+    EXPECT_EQ(modem.Count("EETC"), 0u);
+    EXPECT_EQ(client.Request(kGetInfo).Word(1), 4) << "nor does it claim to be sending";
+
+    Channel()->onRequest = nullptr;
+    Verify("action 7, total 0");
+    EXPECT_EQ(client.WaitForEvent(TRV_EVENT_UPGRADE_PROGRESS).payload, Words(65, 0));
+}
+
+TEST_F(Upgrade, TheQuestionForInformationIsAlwaysAnswered) {
+    StartWithModem();
+    modem.FailNext("EEVINFO=4");
+    EXPECT_EQ(client.Request(kGetInfo).ErrorCode, TRV_AT_ERROR);
+
+    // Elsewhere, so that the watch starts no passes of its own.
+    pc.Set("TrelvanePath", pc.Path("other"));
+    const std::string package = os::ReadFile(LinuxBinary("TestUpgradePackage.so")).value();
+    Modem()->remark = "crash in get_upgrade_info";
+    for (const auto& [content, line] :
+         {std::pair{std::string{"no library"}, "failed with error"},
+          {os::ReadFile(LinuxBinary("NbxDebug.so")).value(), "Failed to load check_next"},
+          {package, "failed to gather information"}}) {
+        // A copy of the log library must not be taken for the one that is loaded.
+        os::RemoveFile(pc.Path("other/Quarlink.so"));
+        pc.Write("other/Quarlink.so", content);
+        EXPECT_EQ(client.Request(kGetInfo).ErrorCode, TRV_INTERNAL_ERROR) << line;
+        EXPECT_GE(CountInLog(line), 1u) << line;
+    }
+
+    pc.Set("TrelvanePath", "other");
+    EXPECT_EQ(client.Request(kGetInfo).Word(), 5) << "a path that is not full names no package";
+
+    modem.UnplugAtNext("EEVINFO=4");
+    const uint32_t lost = client.Send(kGetInfo);
+    AdvanceUntil([&] { return client.HasResponse(lost); });
+    EXPECT_EQ(client.WaitForResponse(lost).ErrorCode, TRV_INTERNAL_ERROR);
+}
+
+TEST_F(Upgrade, RequestsNeedAVerdictAndAModuleThatReportsUpgrades) {
+    StartWithModem();
+    for (const uint32_t id : {901, 902, 903})
+        EXPECT_EQ(client.Request(id).ErrorCode, TRV_INVALID_PARAMETER);
+
+    Modem()->supported = false;
+    modem.Plug();
+    client.WaitForEvent(TRV_EVENT_MODULE_STATE, MODULE_STATE_ABSENT);
+    AwaitModem();
+    for (const uint32_t id : {900, 901, 902, 903})
+        EXPECT_EQ(client.Request(id, Words(1)).ErrorCode, TRV_NOT_SUPPORTED);
+    EXPECT_EQ(modem.Count("EEVINFO"), 0u);
+}
+
+TEST_F(Upgrade, WhatIsPostponedIsAskedAgainAndOnlyThen) {
+    StartWithPackage();
+    pc.Set("UpgradeReminderSeconds", 20);
+    Modem()->remark = "";
+    const auto postpone = [&](uint32_t request, uint32_t question) {
+        modem.ClearCommands();
+        EXPECT_EQ(client.Request(request, Words(0)).ErrorCode, TRV_NO_ERRORS);
+        EXPECT_EQ(modem.Count("EEVINFO"), 0u);
+        AdvanceUntil([&] { return client.CountEvents(question) > 0; }, 1000);
+        return client.WaitForEvent(question).Word();
+    };
+    os::WriteFileAtomically(pc.Path("install/history.dat"), "");
+    EXPECT_EQ(postpone(TRV_CMD_MODULE_UPGRADE_VERIFY, TRV_EVENT_UPGRADE_NOTIF), 1);
+    EXPECT_EQ(CountInLog("A file changed"), 0u);
+
+    Modem()->SetState(sim::Upgrade::Installed);
+    client.WaitForEvent(TRV_EVENT_UPGRADE_RESULT_NOTIF, 1);
+    EXPECT_EQ(postpone(TRV_CMD_MODULE_UPGRADE_VERIFY_ACTIVATION, TRV_EVENT_UPGRADE_RESULT_NOTIF), 1);
+
+    // One that is still waiting must not keep the service from stopping.
+    pc.Set("UpgradeReminderSeconds", 0xFFFFFFFF);
+    client.Request(TRV_CMD_MODULE_UPGRADE_VERIFY, Words(0));
+}
+
+TEST_F(Upgrade, FirmwareChosenByTheNetworkNeedsNoPackage) {
+    pc.Set("UpgradeReminderSeconds", 0u);
+    StartWithModem();
+    Journal journal;
+    journal.Subscribe({MBN_EVENT_TYPE_MODULE_UPGRADE_EVENTS});
+    const auto upgrade = Own(IMbnModuleUpgradeGetNew());
+    const std::string question = "15 NdfuNotification 0 'K9000' 'operator.example' '00101'";
+
+    // Consent to what was never asked does nothing.
+    EXPECT_EQ(upgrade->VerifyNDFUActivation(1), MBN_OK);
+    Settle();
+    Modem()->SetState(11);
+    Modem()->SetState(12);
+    EXPECT_EQ(journal.Take(), question);
+    EXPECT_EQ(upgrade->VerifyNDFUActivation(0), MBN_OK);
+    EXPECT_EQ(journal.Take(), question);
+    Modem()->SetState(13);
+    EXPECT_EQ(journal.Take(), "15 NdfuNotification 1 '' '' ''");
+    Settle();
+    EXPECT_EQ(modem.Count("E2RESET"), 0u);
+
+    EXPECT_EQ(upgrade->VerifyNDFUActivation(1), MBN_OK);
+    EXPECT_EQ(journal.Take(), "15 NdfuNotification 1 '' '' ''");
+    WaitForCommand("E2RESET");
+}
+
+TEST_F(Upgrade, AModuleThatHasResetItselfEndsTheUpgrade) {
+    StartWithPackage();
+    Modem()->SetState(5);
+    EXPECT_EQ(client.WaitForEvent(TRV_EVENT_UPGRADE_RESULT_NOTIF).Word(), 2);
+    Settle();
+    EXPECT_FALSE(HasPackage());
+    EXPECT_EQ(modem.Count("EEVINFO"), 0u);
+}
+
+}  // namespace
+}  // namespace trv::test
