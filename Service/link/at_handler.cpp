@@ -67,7 +67,7 @@ void CAtHandler::ParseAtData(std::string_view data) {
 }
 
 bool CAtHandler::BelongsToPendingCommand(std::string_view line) const {
-    if (!m_pendingCmd || !m_echoReceived)
+    if (!m_pendingCmd || !(m_echoReceived || m_echoInDoubt))
         return false;
     if (CAtCmd::IsFinalResult(line) || line == kAtPrompt)
         return true;
@@ -84,6 +84,8 @@ void CAtHandler::ParseAtLine(std::string_view line) {
     else
         LOG_TRAFFIC("RECV: %s", AtTraceForm(line));
 
+    if (line.starts_with("AT"))
+        m_echoInDoubt = false;
     if (m_pendingCmd && !m_echoReceived) {
         const bool echoes = m_moduleState.IsEchoEnabled() && !m_pendingCmd->m_isData;
         m_echoReceived = !echoes || m_pendingCmd->m_command.starts_with(line);
@@ -122,6 +124,8 @@ void CAtHandler::ResetForNewPort() {
     if (IsBusy())
         Reset();
     m_line.clear();
+    m_moduleState.SetEchoEnabled();
+    m_echoInDoubt = true;
 }
 
 }  // namespace trv

@@ -28,7 +28,7 @@ public:
 
     /// Forgets the pending command.
     void Reset();
-    /// Also forgets the unfinished line, which belonged to a port that has since been closed.
+    /// Also forgets the unfinished line and the echo setting, which belonged to a port that has been closed.
     void ResetForNewPort();
 
 private:
@@ -42,6 +42,9 @@ private:
     CAtCmd* m_pendingCmd = nullptr;
     CAtCmd* m_resendCmd = nullptr;
     bool m_echoReceived = false;
+    /// The module on a new port may have been left with its echo off, and the command that switches it on is
+    /// not the first. So answers count without an echo until the module has been seen to give one.
+    bool m_echoInDoubt = false;
     std::string m_line;
 };
 
