@@ -17,6 +17,8 @@ void CModuleState::SetModulePresentState(ModulePresentState state) {
         OnModuleAbsent();
     } else if (state == MODULE_STATE_INITIALIZING) {
         LOG_INFO("Module initializing");
+        // The core thread may have been taking the last module's answers while another reported its loss.
+        ResetState();
         Write(m_presentState, state);
         SendModuleStateEvent(kAllClients, state);
     } else if (before == MODULE_STATE_INITIALIZING) {
