@@ -65,8 +65,11 @@ std::optional<Registration> Registration::Parse(std::string_view fields) {
     const auto state = AtParseInt(fields);
     if (!state)
         return std::nullopt;
-    return Registration{static_cast<RegistrationState>(*state), AtParseQuotedString(fields, 5).value_or(""),
-                        AtParseQuotedString(fields, 9).value_or("")};
+    const auto next = [&fields](size_t longest) {
+        const std::string text = AtParseQuotedString(fields).value_or("");
+        return text.size() <= longest ? text : "";
+    };
+    return Registration{.state = static_cast<RegistrationState>(*state), .lac = next(4), .cellId = next(8)};
 }
 
 // A report lacks the mode: it is one number, alone or followed by the quoted location.
