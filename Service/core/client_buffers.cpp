@@ -30,7 +30,12 @@ bool AppendClientBuffer(uint32_t clientId, ByteView bytes) {
     Bytes& buffer = owner->second ? *owner->second : owner->second.emplace();
     if (bytes.size() > kMaxClientBuffer - buffer.size())
         return false;
-    buffer.insert(buffer.end(), bytes.begin(), bytes.end());
+    try {
+        buffer.insert(buffer.end(), bytes.begin(), bytes.end());
+    } catch (const std::bad_alloc&) {
+        // The buffers of all clients together can be more than a 32-bit process has room for.
+        return false;
+    }
     return true;
 }
 

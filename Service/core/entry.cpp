@@ -1,6 +1,7 @@
 #include "Service/core/entry.h"
 
 #include <cstdio>
+#include <cstdlib>
 
 #include "Service/core/host.h"
 #include "Service/core/service.h"
@@ -53,7 +54,10 @@ void StopThread(Service& service, os::Event& ended) {
 bool RunInConsole(Service& service) {
     os::Event ended{os::Event::ManualReset};
     std::thread stopThread{StopThread, std::ref(service), std::ref(ended)};
-    const int error = service.StartTrelvane();
+    int error = 0;
+    // After a crash the core's threads still run, so nothing that they use may be destroyed.
+    if (!Guarded([&] { error = service.StartTrelvane(); }))
+        std::_Exit(-1);
     if (error != 0) {
         LOG_AS(kMain, log::kError, "StartCon::Trelvane stopped caused by error: %d\n", error);
         std::printf("Trelvane could not start: %s\n", error == -1
