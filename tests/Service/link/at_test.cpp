@@ -4,6 +4,8 @@
 #include "Service/core/module_state.h"
 #include "Service/link/at_generic.h"
 #include "Service/link/at_handler.h"
+#include "Service/link/at_network.h"
+#include "Service/link/at_sim.h"
 #include "Service/link/at_sms_text.h"
 #include "Service/link/at_text.h"
 #include "Service/link/transport.h"
@@ -112,6 +114,35 @@ TEST_F(AtHandler, GivesEachAnswerItsResult) {
     CAtCmdEcho refused{false};
     Exchange(refused, "ERROR\r\n");
     EXPECT_TRUE(state.IsEchoEnabled());
+}
+
+TEST_F(AtHandler, OnANewPortAnEchoIsAwaitedOnlyOnceTheModuleHasGivenOne) {
+    handler.ResetForNewPort();
+    CAtCmdString unechoed{"AT+CGSN\r\n"};
+    handler.SendAtCommand(unechoed);
+    handler.ParseAtData("+CREG: 1\r\n1234\r\nOK\r\n");
+    EXPECT_EQ(unechoed.m_answer, "1234");
+
+    // The late echo of an earlier command also shows whose answer follows.
+    CAtCmdString model{"AT+CGMM\r\n"};
+    handler.SendAtCommand(model);
+    handler.ParseAtData("AT+CIMI\r\n5678\r\nOK\r\nAT+CGMM\r\nK9000\r\nOK\r\n");
+    EXPECT_EQ(model.m_answer, "K9000");
+}
+
+TEST_F(AtHandler, AnAnswerThatIsTakenAfterTheModulesLossIsNotHeldAgainstTheNextModule) {
+    CAtCmdSysGetSimLock late;
+    Exchange(late, "+CPIN: READY\r\nOK\r\n");
+    ASSERT_EQ(state.GetCpinState(), SIM_READY);
+    state.SetModulePresentState(MODULE_STATE_INITIALIZING);
+    EXPECT_EQ(state.GetCpinState(), SIM_UNKNOWN);
+}
+
+TEST_F(AtHandler, AnOverlongLocationAreaIsNotTakenForTheCell) {
+    CAtCmdCGREG query;
+    Exchange(query, "+CGREG: 2,1,\"ABCDE\",\"1234\"\r\nOK\r\n");
+    EXPECT_EQ(state.GetLac(), "");
+    EXPECT_EQ(state.GetCellId(), "1234");
 }
 
 TEST_F(AtHandler, ASimReadTakesTheSimsLengthButNotForEver) {

@@ -1,4 +1,5 @@
 #include "platform/registry.h"
+#include "platform/serial_port.h"
 #include "tests/faulty_service/faulty_service.h"
 #include "tests/rig/service_test.h"
 
@@ -81,6 +82,38 @@ TEST_F(Link, LetsGoOfAPortThatIsBeingRemoved) {
     Control("removal");
     Settle();
     EXPECT_THAT(Log(), HasSubstr("Removal complete, reset sleep."));
+}
+
+TEST_F(Link, StartsAModemThatWasLeftWithItsEchoOff) {
+    StartWithModem();
+    client.Request(TRV_CMD_SEND_AT_COMMAND, CustomAt("ATE0\r\n"));
+    Control("query-remove");
+    AwaitModem();
+    EXPECT_EQ(client.Request(TRV_CMD_GET_IMEI).Text(), kImei);
+    EXPECT_EQ(CountInLog("Restarting Trelvane"), 0u);
+}
+
+TEST_F(Link, KeepsTryingAPortThatAnotherProgramHolds) {
+    modem.Plug();
+    auto otherProgram = os::SerialPort::Open("COM5", {});
+    ASSERT_TRUE(otherProgram);
+    StartService();
+    AdvanceUntil([&] { return CountInLog("Failed to open device..") > 1; }, 1000);
+    EXPECT_EQ(client.Request(TRV_CMD_GET_IMEI).ErrorCode, TRV_MODULE_NOT_AVAILABLE);
+    otherProgram.reset();
+    AwaitModem();
+    EXPECT_EQ(client.Request(TRV_CMD_GET_IMEI).Text(), kImei);
+}
+
+TEST_F(Link, GoesOnWithoutAReadyIndicationAndCountsThatWaitTowardsTheStartupDelay) {
+    pc.Set("StartupDelay", 31000);
+    modem.HoldReady(true);
+    modem.Plug();
+    StartService();
+    AdvanceUntil([&] { return CountInLog("Adding extra startup sleep") > 0; });
+    EXPECT_THAT(Log(), HasSubstr("Adding extra startup sleep of 19000 ms"));
+    AdvanceUntil([&] { return IsServing(); }, 1000);
+    EXPECT_EQ(client.Request(TRV_CMD_GET_IMEI).Text(), kImei);
 }
 
 TEST_F(Link, PassesRawCommandsHoweverTheAnswerIsCutAndKeepsSecretsOutOfTheLog) {

@@ -212,6 +212,8 @@ TEST_F(Sleep, CanLeaveTheRadioOnAndRecoversFromAResumeOutOfTheBlue) {
     Start();
     Control("suspend");
     client.WaitForEvent(TRV_EVENT_MODULE_STATE, MODULE_STATE_ABSENT);
+    Control("suspend");
+    EXPECT_EQ(CountInLog("Suspend preparation"), 1u);
     for (int i = 0; i < 2; ++i) {
         Control("resume");
         AwaitModem();
