@@ -60,9 +60,13 @@ bool CreateHiddenWindow(HINSTANCE instance) {
                          CW_USEDEFAULT, 0, CW_USEDEFAULT, 0, nullptr, nullptr, instance, nullptr) != nullptr;
 }
 
-int RunMessageLoop() {
+// The program has no accelerator table, so the lookup finds none and every message is dispatched as usual.
+int RunMessageLoop(HINSTANCE instance) {
+    const HACCEL accelerators = LoadAcceleratorsW(instance, MAKEINTRESOURCEW(IDR_MENU));
     MSG message{};
     while (GetMessageW(&message, nullptr, 0, 0) > 0) {
+        if (accelerators && TranslateAcceleratorW(message.hwnd, accelerators, &message))
+            continue;
         TranslateMessage(&message);
         DispatchMessageW(&message);
     }
@@ -79,7 +83,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
     if (!CreateHiddenWindow(instance))
         return 0;
     InitMbn();
-    const int exitCode = RunMessageLoop();
+    const int exitCode = RunMessageLoop(instance);
     UnloadDebugLog();
     return exitCode;
 }
