@@ -193,11 +193,16 @@ Reply Sms::PromptForPdu(const Command& command, std::function<Reply(const std::s
     });
 }
 
-/// Plays the service centre. Returns the message reference.
-int Sms::Transmit(const std::string& pdu) {
-    sent.push_back(pdu);
-    m_lastReference = (m_lastReference + 1) % 256;
+namespace {
 
+/// The fields of an SMS-SUBMIT that the network looks at.
+struct Submit {
+    size_t firstOctet;
+    std::string address;   ///< As the PDU has it: length, type and semi-octets.
+    std::string delivery;  ///< The SMS-DELIVER of it, from the same address; empty when the PDU is cut short.
+};
+
+Submit Parse(const std::string& pdu) {
     // First octet, reference, address, protocol, coding, validity, user data.
     const std::string submit = Tpdu(pdu);
     const size_t firstOctet = OctetAt(submit, 0);
@@ -205,12 +210,28 @@ int Sms::Transmit(const std::string& pdu) {
     const size_t validitySize = (firstOctet & 0x18) == 0 ? 0 : (firstOctet & 0x18) == 0x10 ? 2 : 14;
     const size_t userData = 4 + addressSize + 4 + validitySize;
     if (submit.size() < userData)
-        return m_lastReference;
-    const std::string address = submit.substr(4, addressSize);
+        return {firstOctet};
+    return {firstOctet, submit.substr(4, addressSize),
+            Print("00%02zX", (firstOctet & 0xC0) | 0x04) + submit.substr(4, addressSize + 4) + kTimeStamp +
+                submit.substr(userData)};
+}
 
+}  // namespace
+
+std::string Sms::AsDelivered(const std::string& pdu) {
+    return Parse(pdu).delivery;
+}
+
+/// Plays the service centre. Returns the message reference.
+int Sms::Transmit(const std::string& pdu) {
+    sent.push_back(pdu);
+    m_lastReference = (m_lastReference + 1) % 256;
+
+    const auto [firstOctet, address, delivery] = Parse(pdu);
+    if (delivery.empty())
+        return m_lastReference;
     if (address == AddressField(m_modem.Get<SimCard>()->ownNumber))
-        Receive(Print("00%02zX", (firstOctet & 0xC0) | 0x04) + submit.substr(4, addressSize + 4) + kTimeStamp +
-                submit.substr(userData));
+        Receive(delivery);
     if (firstOctet & 0x20 && m_indicateStatusReports) {
         const std::string report = Print("06%02X", m_lastReference) + address + kTimeStamp + kTimeStamp + "00";
         m_modem.Report(Print("+CDS: %zu\r\n", report.size() / 2) + report);

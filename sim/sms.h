@@ -32,6 +32,8 @@ public:
     Storage sim{"SM", 20};
     /// Every PDU that has gone to the network, which delivers those for the SIM's own number.
     std::vector<std::string> sent;
+    /// The SMS-DELIVER that the network makes of a sent PDU, from the number that it went to.
+    static std::string AsDelivered(const std::string& pdu);
 
 private:
     Storage* Named(const std::string& name);

@@ -340,7 +340,7 @@ TEST_F(SmsReading, DeletesOnePlaceOrAKindInBothStorages) {
 
 using SmsSending = SmsTest;
 
-TEST_F(SmsSending, TextsOfEveryCodingComeBackAsTheyWereSent) {
+TEST_F(SmsSending, TextsOfEveryCodingComeBackAsTheyWereSentInAnyOrder) {
     StartInMode(2);
     for (const auto& [piece, parts] : {std::pair<std::u16string, size_t>{u"a", 1},
                                        {u"{[€]}", 4},
@@ -355,6 +355,12 @@ TEST_F(SmsSending, TextsOfEveryCodingComeBackAsTheyWereSent) {
         EXPECT_EQ(Result(TRV_CMD_SMS_SEND_TEXT, TextTo("+15550100", text)), TRV_NO_ERRORS);
         EXPECT_EQ(Module()->sent.size(), parts) << ToUtf8(piece);
         EXPECT_EQ(NextMessage().at(0).second, ToUtf8(text));
+
+        // The network gives no promise of order: the same parts once more, the last first.
+        const std::vector<std::string> sent = Module()->sent;
+        for (auto pdu = sent.rbegin(); pdu != sent.rend(); ++pdu)
+            Arrive(Sms::AsDelivered(*pdu));
+        EXPECT_EQ(NextMessage().at(0).second, ToUtf8(text)) << ToUtf8(piece);
     }
 }
 
