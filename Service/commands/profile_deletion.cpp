@@ -5,6 +5,7 @@
 #include "Service/commands/commands.h"
 #include "Service/core/catalog.h"
 #include "Service/link/at_generic.h"
+#include "Service/link/at_text.h"
 #include "debuglog/log.h"
 
 namespace trv {
@@ -26,7 +27,7 @@ public:
 
     void AtResult(CAtCmd& atCmd) override {
         LOG_INFO("Return code from AT: %d", atCmd.m_nAtErrorCode);
-        LOG_INFO("AT: %s", atCmd.m_command);
+        LOG_INFO("AT: %s", AtTraceForm(atCmd.m_command));
         CCmd::AtResult(atCmd);
     }
 

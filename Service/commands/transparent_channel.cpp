@@ -58,7 +58,7 @@ private:
         m_timeoutMs = m_numOfSeq * kTimeoutPerDatagramMs + kBaseTimeoutMs;
 
         AddAtCmdToList<CAtCmdEcho>(false);
-        AddAtCmdToList("AT*EETC=2\n\r");
+        AddAtCmdToList<CAtCmdTcOpen>();
         return CMD_PENDING;
     }
 

@@ -253,7 +253,8 @@ private:
 
     ErrorCode ParseEEVINFO() {
         if (!m_pAtCmd->IsOk()) {
-            LOG_WARNING("%s returned  ErrorCode = %d, abort", m_pAtCmd->m_command, m_pAtCmd->m_nAtErrorCode);
+            LOG_WARNING("%s returned  ErrorCode = %d, abort", AtTraceForm(m_pAtCmd->m_command),
+                        m_pAtCmd->m_nAtErrorCode);
             return m_pAtCmd->m_nAtErrorCode;
         }
         m_readUstate = kNothingToDo;

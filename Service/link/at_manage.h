@@ -88,4 +88,14 @@ private:
     AtParseResult Parse(std::string_view line, ModuleModel& module) override;
 };
 
+/// Opens the transparent channel. Whatever line the module sends first ends the switch, as the module may
+/// start on its frames instead of giving a final result.
+class CAtCmdTcOpen : public CAtCmd {
+public:
+    CAtCmdTcOpen() : CAtCmd("AT*EETC=2\n\r") {}
+
+private:
+    AtParseResult Parse(std::string_view, ModuleModel&) override { return AT_PARSE_DONE; }
+};
+
 }  // namespace trv

@@ -4,6 +4,7 @@
 #include "Service/core/module_state.h"
 #include "Service/link/at_generic.h"
 #include "Service/link/at_handler.h"
+#include "Service/link/at_manage.h"
 #include "Service/link/at_network.h"
 #include "Service/link/at_sim.h"
 #include "Service/link/at_sms_text.h"
@@ -114,6 +115,11 @@ TEST_F(AtHandler, GivesEachAnswerItsResult) {
     CAtCmdEcho refused{false};
     Exchange(refused, "ERROR\r\n");
     EXPECT_TRUE(state.IsEchoEnabled());
+
+    // Only the switch to the transparent channel ends on a line that is no final result.
+    CAtCmdTcOpen channel;
+    Exchange(channel, "frames\r\n");
+    EXPECT_TRUE(channel.IsOk() && !handler.IsBusy());
 }
 
 TEST_F(AtHandler, OnANewPortAnEchoIsAwaitedOnlyOnceTheModuleHasGivenOne) {

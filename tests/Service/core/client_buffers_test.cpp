@@ -1,0 +1,29 @@
+#include "Service/core/client_buffers.h"
+
+#include <gtest/gtest.h>
+
+namespace trv {
+namespace {
+
+TEST(ClientBuffers, HoldUpTo64MiBForAConnectedClientAndGoWithIt) {
+    constexpr uint32_t kClient = 41;
+    EXPECT_FALSE(AppendClientBuffer(kClient, Bytes(1))) << "not connected";
+
+    AdmitClientBufferOwner(kClient);
+    EXPECT_FALSE(FreeClientBuffer(kClient));
+    ASSERT_TRUE(AppendClientBuffer(kClient, Bytes(kMaxClientBuffer - 2, 'a')));
+    EXPECT_FALSE(AppendClientBuffer(kClient, Bytes{'b', 'c', 'd'}));
+    EXPECT_TRUE(AppendClientBuffer(kClient, Bytes{'b', 'c'}));
+    EXPECT_FALSE(AppendClientBuffer(kClient, Bytes{'e'}));
+    const std::optional<Bytes> full = GetClientBuffer(kClient);
+    ASSERT_TRUE(full && full->size() == kMaxClientBuffer);
+    EXPECT_EQ(full->back(), 'c');
+    EXPECT_EQ((*full)[kMaxClientBuffer - 3], 'a');
+
+    DismissClientBufferOwner(kClient);
+    EXPECT_EQ(GetClientBuffer(kClient), std::nullopt);
+    EXPECT_FALSE(AppendClientBuffer(kClient, Bytes(1)));
+}
+
+}  // namespace
+}  // namespace trv
