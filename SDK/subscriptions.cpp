@@ -73,11 +73,13 @@ public:
     bool Subscribe(uint32_t type, IMbnEvents* events) override {
         LOG_AS("IMbnEventManager::Subscribe", log::kInfo, "%s", EventTypeName(type));
         const std::lock_guard lock{m_table.mutex};
-        return events && MBN_OK == Guarded([&] {
-                             const bool stored =
-                                 m_table.byType.emplace(type, std::make_shared<Subscription>(events)).second;
-                             return stored ? MBN_OK : E_MBN_FAILURE;
-                         });
+        return events &&
+               MBN_OK == Guarded([&] {
+                   const bool stored =
+                       m_table.byType.emplace(type, std::make_shared<Subscription>(Subscription{events}))
+                           .second;
+                   return stored ? MBN_OK : E_MBN_FAILURE;
+               });
     }
 
     bool IsSubscribed(uint32_t type) override { return GetSubscription(type) != nullptr; }

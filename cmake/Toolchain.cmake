@@ -44,3 +44,7 @@ if(TRV_SANITIZE)
     add_compile_definitions(_GLIBCXX_ASSERTIONS)
     add_link_options(-fsanitize=${TRV_SANITIZE} -fuse-ld=gold)
 endif()
+if(TRV_FUZZ)
+    # Everything is instrumented for coverage; only the fuzz targets link the fuzzer's main.
+    add_compile_options(-fsanitize=fuzzer-no-link)
+endif()
