@@ -6,19 +6,33 @@
 #include <cstring>
 
 #include "sim/modem.h"
+#include "sim/sim_card.h"
 
 int main(int argc, char** argv) {
     const char* root = std::getenv("TRELVANE_ROOT");
-    const bool older = argc == 2 && std::strcmp(argv[1], "--older") == 0;
-    if (!root || (argc > 1 && !older)) {
+    bool older = false;
+    const char* pin = nullptr;
+    bool usage = !root;
+    for (int i = 1; i < argc && !usage; ++i) {
+        if (std::strcmp(argv[i], "--older") == 0)
+            older = true;
+        else if (std::strcmp(argv[i], "--pin") == 0 && i + 1 < argc)
+            pin = argv[++i];
+        else
+            usage = true;
+    }
+    if (usage) {
         std::fprintf(stderr,
-                     "usage: TRELVANE_ROOT=FOLDER %s [--older]\n"
-                     "Takes these lines on its input: plug, unplug, silent, talk, report LINE\n",
+                     "usage: TRELVANE_ROOT=FOLDER %s [--older] [--pin CODE]\n"
+                     "--pin makes the SIM ask for CODE. Takes these lines on its input: plug, unplug, silent, "
+                     "talk, report LINE\n",
                      argv[0]);
         return 2;
     }
 
     sim::Modem modem{root};
+    if (pin)
+        modem.Get<sim::SimCard>()->pin = {.code = pin, .attempts = 3, .enabled = true};
     const auto variant = older ? sim::Modem::Older : sim::Modem::Current;
     modem.Plug(variant);
     std::printf("Simulated modem on %s\n", modem.PortPath().c_str());

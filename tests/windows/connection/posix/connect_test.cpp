@@ -1,4 +1,5 @@
 #include "sim/packet_data.h"
+#include "sim/sim_card.h"
 #include "tests/rig/wine_test.h"
 
 namespace trv::test {
@@ -27,6 +28,19 @@ TEST_F(WindowsConnect, FindsTheAdaptersAddressAndCountsItsTraffic) {
     client.Request(TRV_CMD_DISCONNECT);
     client.WaitForEvent(TRV_EVENT_CONNECTION, CONNECTION_DISCONNECTED);
     EXPECT_THAT(pc.Read("history.dat"), testing::MatchesRegex("[0-9]{10}\r\n[0-9]{10}(;[1-9][0-9]*){3}\r\n"));
+}
+
+TEST_F(WindowsConnect, TheExampleClientGoesOnlineAndEnds) {
+    SetSettings("\"NdisDeviceList\"=hex(7):6c,6f,00,00");
+    modem.Get<sim::PacketData>()->address = "127.0.0.1";
+    modem.Get<sim::SimCard>()->pin = {.code = "2468", .attempts = 3, .enabled = true};
+    StartWithModem();
+
+    // Its library's thread is still running when it returns from main.
+    const RunResult example = Wine({WindowsBinary("go-online.exe"), "2468"});
+    EXPECT_EQ(example.exitCode, 0) << example.output;
+    EXPECT_THAT(example.output, testing::HasSubstr("Connected, with the address 127.0.0.1"));
+    EXPECT_THAT(example.output, testing::HasSubstr("Every step worked."));
 }
 
 }  // namespace
