@@ -42,7 +42,7 @@ endif()
 if(TRV_SANITIZE)
     add_compile_options(-fsanitize=${TRV_SANITIZE} -fno-sanitize-recover=all -fno-omit-frame-pointer)
     add_compile_definitions(_GLIBCXX_ASSERTIONS)
-    add_link_options(-fsanitize=${TRV_SANITIZE} -fuse-ld=gold)
+    add_link_options(-fsanitize=${TRV_SANITIZE} $<$<CXX_COMPILER_ID:GNU>:-fuse-ld=gold>)
 endif()
 if(TRV_FUZZ)
     # Everything is instrumented for coverage; only the fuzz targets link the fuzzer's main.
