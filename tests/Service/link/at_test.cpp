@@ -1,5 +1,8 @@
 #include <gmock/gmock.h>
 
+#include <filesystem>
+#include <stdexcept>
+
 #include "Service/core/data_cache.h"
 #include "Service/core/module_state.h"
 #include "Service/link/at_generic.h"
@@ -10,6 +13,7 @@
 #include "Service/link/at_sms_text.h"
 #include "Service/link/at_text.h"
 #include "Service/link/transport.h"
+#include "tests/support/test_pc.h"
 
 namespace trv {
 namespace {
@@ -62,7 +66,11 @@ struct AtHandler : testing::Test, UnsolicitedParser {
     bool AwaitsAnnouncedLine() const override {
         return !reports.empty() && reports.back().starts_with("+CMT: ");
     }
-    bool ParseForUnsolicitedAt(std::string_view line) override { return reports.emplace_back(line), true; }
+    bool ParseForUnsolicitedAt(std::string_view line) override {
+        if (line == "crash")
+            throw std::runtime_error("unsolicited parser fault");
+        return reports.emplace_back(line), true;
+    }
 
     /// Byte by byte, after the command's echo.
     void Exchange(CAtCmd& command, std::string_view answer) {
@@ -134,6 +142,35 @@ TEST_F(AtHandler, OnANewPortAnEchoIsAwaitedOnlyOnceTheModuleHasGivenOne) {
     handler.SendAtCommand(model);
     handler.ParseAtData("AT+CIMI\r\n5678\r\nOK\r\nAT+CGMM\r\nK9000\r\nOK\r\n");
     EXPECT_EQ(model.m_answer, "K9000");
+}
+
+TEST_F(AtHandler, StaysUsableAfterEitherParserCrashes) {
+    // The dumps go to the current folder.
+    const test::TestPc pc;
+    const std::filesystem::path home = std::filesystem::current_path();
+    std::filesystem::current_path(pc.Folder());
+
+    struct Crashing : CAtCmd {
+        using CAtCmd::CAtCmd;
+        AtParseResult Parse(std::string_view, ModuleModel&) override {
+            throw std::runtime_error("parser fault");
+        }
+    };
+    Crashing crashing{"AT+CGMI\r\n"};
+    Exchange(crashing, "Velmark\r\n");
+    EXPECT_FALSE(handler.IsBusy());
+    handler.ParseAtData("crash\r\n");
+
+    // Its echo is awaited again, and not taken for its answer.
+    CAtCmdInt query{"AT+X?\r\n", "+X:"};
+    Exchange(query, "+X: 7\r\nOK\r\n");
+    EXPECT_TRUE(query.IsOk() && query.m_value == 7);
+
+    std::filesystem::current_path(home);
+    size_t dumps = 0;
+    for (const auto& entry : std::filesystem::directory_iterator{pc.Folder()})
+        dumps += entry.path().extension() == ".dmp";
+    EXPECT_GE(dumps, 1u);
 }
 
 TEST_F(AtHandler, AnAnswerThatIsTakenAfterTheModulesLossIsNotHeldAgainstTheNextModule) {
