@@ -28,13 +28,15 @@ uint32_t CIncomingMessageList::AddPdu(CPdu part) {
     return slot->number;
 }
 
-std::optional<CSmsMessage> CIncomingMessageList::JoinParts(uint32_t slot) {
+std::optional<CSmsMessage> CIncomingMessageList::JoinParts(uint32_t slot) const {
     const auto found = Find(slot);
-    if (found == m_slots.end())
-        return std::nullopt;
-    CSmsMessage message = found->message.Join();
-    m_slots.erase(found);
-    return message;
+    return found == m_slots.end() ? std::nullopt : std::optional{found->message.Join()};
+}
+
+bool CIncomingMessageList::ClearSlot(uint32_t slot) {
+    if (const auto found = Find(slot); found != m_slots.end())
+        m_slots.erase(found);
+    return true;
 }
 
 std::list<CIncomingMessageList::Slot>::const_iterator CIncomingMessageList::Find(uint32_t slot) const {

@@ -18,8 +18,10 @@ public:
     /// Returns the number of the part's slot. A number is never used again.
     uint32_t AddPdu(CPdu part);
     bool IsComplete(uint32_t slot) const { return Find(slot)->message.IsComplete(); }
-    /// Whatever the slot holds, which clears it. Nothing when it has been cleared before.
-    std::optional<CSmsMessage> JoinParts(uint32_t slot);
+    /// Whatever the slot holds. Nothing when it has been cleared.
+    std::optional<CSmsMessage> JoinParts(uint32_t slot) const;
+    /// Drops the parts, and ends the wait for the others.
+    bool ClearSlot(uint32_t slot);
 
     void OnCoreStop() override { m_slots.clear(); }
 

@@ -203,6 +203,7 @@ private:
             m_dealtWith.insert(message->entries.begin(), message->entries.end());
             m_messages.push_back(std::move(*message));
         }
+        m_list.ClearSlot(slot);
     }
 
     void SendResponse(CommandContext& context, ErrorCode result) override {

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "Service/messaging/sms/codec/alphabet.h"
 #include "Service/messaging/sms/codec/incoming_message.h"
 #include "Service/messaging/sms/codec/outgoing_message.h"
 #include "platform/text.h"
@@ -156,6 +157,33 @@ TEST(SmsParser, RefusesWhatIsCutShortOrDoesNotFit) {
              CPduEntry{Tight("0C 81 1111111111111111111111 04 0281 21 00 00 12304050607000 00")},
          })
         EXPECT_FALSE(ParseDeliverPdu(entry)) << entry.text;
+}
+
+TEST(SmsAlphabet, EachCharacterIsPackedAsItsTableSaysOrAsAQuestionMark) {
+    std::u16string characters = u"€ΔΩ";
+    for (char16_t character = 0; character <= 0xFF; ++character)
+        characters += character;
+    size_t none = 0;
+    for (const char16_t character : characters) {
+        const size_t septets = SeptetsOf(character);
+        const PackedSeptets packed = PackSeptetsWide({&character, 1}, 0);
+        EXPECT_EQ(packed.count, std::max<size_t>(septets, 1)) << int{character};
+        const std::u16string back = UnpackSeptetsWide(packed.octets, packed.count, 0, true);
+        EXPECT_EQ(back, septets ? std::u16string{character} : u"?") << int{character};
+        none += septets == 0;
+    }
+    // The controls but LF, CR and form feed; '`' and 0x7F; the 32 codes from 0x80 to 0x9F; and the letters and
+    // signs of Latin-1 but the 29 of the default alphabet and 'ç'.
+    EXPECT_EQ(none, 29u + 2 + 32 + (96 - 30));
+    for (const auto& [character, septets] : {std::pair{u'@', 1u},
+                                             {u'\n', 1u},
+                                             {u'\f', 2u},
+                                             {u'^', 2u},
+                                             {u'ç', 2u},
+                                             {u'Ç', 1u},
+                                             {u'¤', 1u},
+                                             {u'`', 0u}})
+        EXPECT_EQ(SeptetsOf(character), septets) << int{character};
 }
 
 TEST(SmsSubmit, WritesTheEnvelope) {

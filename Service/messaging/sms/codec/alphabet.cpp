@@ -1,6 +1,9 @@
 #include "Service/messaging/sms/codec/alphabet.h"
 
 #include <algorithm>
+#include <array>
+#include <optional>
+#include <span>
 
 namespace trv {
 namespace {
@@ -19,50 +22,91 @@ constexpr std::u16string_view GsmToUnicodeTable =
     u"pqrstuvwxyzäöñüà";
 static_assert(GsmToUnicodeTable.size() == 128);
 
-/// What a code means after the escape.
+/// What a code of the default escape table stands for.
 struct Escaped {
     uint8_t code;
     char16_t character;
-    bool turkish = false;
 };
 
-constexpr Escaped kEscaped[] = {
-    {0x0A, u'\f'},      {0x14, u'^'},       {0x28, u'{'},       {0x29, u'}'},       {0x2F, u'\\'},
-    {0x3C, u'['},       {0x3D, u'~'},       {0x3E, u']'},       {0x40, u'|'},       {0x65, kEuro},
-    {0x47, u'Ğ', true}, {0x49, u'İ', true}, {0x53, u'Ş', true}, {0x63, u'ç', true}, {0x67, u'ğ', true},
-    {0x69, u'ı', true}, {0x73, u'ş', true},
+constexpr Escaped kDefaultEscapes[] = {
+    {0x0A, u'\f'}, {0x14, u'^'}, {0x28, u'{'}, {0x29, u'}'}, {0x2F, u'\\'},
+    {0x3C, u'['},  {0x3D, u'~'}, {0x3E, u']'}, {0x40, u'|'}, {0x65, kEuro},
 };
 
-const Escaped* FindEscaped(char16_t character) {
-    const Escaped* found = std::ranges::find(kEscaped, character, &Escaped::character);
-    return found == std::end(kEscaped) ? nullptr : found;
+/// The letters that only the Turkish single-shift table has.
+constexpr Escaped kTurkishLetters[] = {
+    {0x47, u'Ğ'}, {0x49, u'İ'}, {0x53, u'Ş'}, {0x63, u'ç'}, {0x67, u'ğ'}, {0x69, u'ı'}, {0x73, u'ş'},
+};
+
+/// Marks the codes of CodePageToGsmTable that are sent after an escape.
+constexpr uint16_t kAfterEscape = 0x100;
+constexpr uint16_t kQuestionMark = 0x3F;
+constexpr uint8_t kEuroByte = 0x80;
+
+/// The GSM code of each Windows-1252 byte; '?' for those that no table has.
+constexpr std::array<uint16_t, 256> CodePageToGsmTable = [] {
+    std::array<uint16_t, 256> table{};
+    table.fill(kQuestionMark);
+    for (uint16_t code = 0; code < GsmToUnicodeTable.size(); ++code) {
+        if (const char16_t character = GsmToUnicodeTable[code]; character <= 0xFF && code != kEscape)
+            table[character] = code;
+    }
+    for (const Escaped& escaped : kDefaultEscapes)
+        table[escaped.character == kEuro ? kEuroByte : escaped.character] = kAfterEscape | escaped.code;
+    return table;
+}();
+
+const Escaped* Find(std::span<const Escaped> table, char16_t character) {
+    const auto found = std::ranges::find(table, character, &Escaped::character);
+    return found == table.end() ? nullptr : &*found;
+}
+
+std::optional<uint8_t> TurkishToGsm(char16_t character) {
+    const Escaped* found = Find(kTurkishLetters, character);
+    return found ? std::optional{found->code} : std::nullopt;
+}
+
+/// 0 for a code that stands for none of the Turkish letters.
+char16_t GsmToTurkish(uint8_t code) {
+    const auto found = std::ranges::find(kTurkishLetters, code, &Escaped::code);
+    return found == std::end(kTurkishLetters) ? 0 : found->character;
+}
+
+/// A code of CodePageToGsmTable, or nothing for a character that no table has.
+std::optional<uint16_t> GsmCodeOf(char16_t character) {
+    uint16_t code = kQuestionMark;
+    if (const auto turkish = TurkishToGsm(character))  // 'ç' is a byte of the code page too.
+        code = kAfterEscape | *turkish;
+    else if (character == kEuro)
+        code = CodePageToGsmTable[kEuroByte];
+    else if (character <= 0xFF && (character < 0x80 || character >= 0xA0))
+        code = CodePageToGsmTable[character];
+    else if (const size_t greek = GsmToUnicodeTable.find(character); greek != GsmToUnicodeTable.npos)
+        code = static_cast<uint16_t>(greek);  // The capitals that no byte of the code page stands for.
+    return code != kQuestionMark || character == u'?' ? std::optional{code} : std::nullopt;
 }
 
 char16_t Unescape(uint8_t code, bool turkishShift) {
-    const Escaped* found = std::ranges::find(kEscaped, code, &Escaped::code);
-    return found != std::end(kEscaped) && (turkishShift || !found->turkish) ? found->character : u'?';
-}
-
-bool InDefaultAlphabet(char16_t character) {
-    return character != kEscape && GsmToUnicodeTable.find(character) != GsmToUnicodeTable.npos;
+    const auto found = std::ranges::find(kDefaultEscapes, code, &Escaped::code);
+    if (found != std::end(kDefaultEscapes))
+        return found->character;
+    const char16_t turkish = turkishShift ? GsmToTurkish(code) : 0;
+    return turkish ? turkish : u'?';
 }
 
 }  // namespace
 
 bool IsExtensionChar(char16_t character) {
-    const Escaped* escaped = FindEscaped(character);
-    return escaped && !escaped->turkish;
+    return Find(kDefaultEscapes, character) != nullptr;
 }
 
 bool IsTurkishShiftChar(char16_t character) {
-    const Escaped* escaped = FindEscaped(character);
-    return escaped && escaped->turkish;
+    return TurkishToGsm(character).has_value();
 }
 
 size_t SeptetsOf(char16_t character) {
-    if (IsExtensionChar(character) || IsTurkishShiftChar(character))
-        return 2;
-    return InDefaultAlphabet(character) ? 1 : 0;
+    const auto code = GsmCodeOf(character);
+    return !code ? 0 : *code & kAfterEscape ? 2 : 1;
 }
 
 PackedSeptets PackSeptetsWide(std::u16string_view text, size_t fillBits) {
@@ -75,12 +119,10 @@ PackedSeptets PackSeptetsWide(std::u16string_view text, size_t fillBits) {
             packed.octets[bit / 8 + 1] = static_cast<uint8_t>(septet >> (8 - bit % 8));
     };
     for (const char16_t character : text) {
-        if (const Escaped* escaped = FindEscaped(character)) {
+        const uint16_t code = GsmCodeOf(character).value_or(kQuestionMark);
+        if (code & kAfterEscape)
             put(kEscape);
-            put(escaped->code);
-        } else {
-            put(GsmToUnicodeTable.find(InDefaultAlphabet(character) ? character : u'?'));
-        }
+        put(code & 0x7F);
     }
     return packed;
 }
