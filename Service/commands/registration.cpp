@@ -20,7 +20,7 @@ NetworkNames DoTelstraWorkaroundForVerySlowSIM(const std::string& number) {
     const auto names = FindNetworkNames(LoadNetworkList(), number);
     if (!names)
         return {"Telstra Mobile", "Telstra Mobile"};
-    LOG_INFO("Found matching plmn %s & %s", number, number);
+    LOG_INFO("Found matching plmn %s & %s", number, names->plmn);
     LOG_INFO("Setting short name \"%s\"", names->shortName);
     LOG_INFO("Setting long name \"%s\"", names->longName);
     return *names;

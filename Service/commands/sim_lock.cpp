@@ -95,7 +95,7 @@ private:
 
     CmdProcessResult Finish(CommandContext& context) override {
         if (!m_info->IsOk()) {
-            LOG_ERROR("Command failure");
+            LOG_ERROR("%s", m_info->IsParsedWell() ? "Command failure" : "No PIN data aviable");
             return Fail(context, TRV_INTERNAL_ERROR, Words(0, 0));
         }
         const int32_t attempts = m_type->IsNetworkLock()

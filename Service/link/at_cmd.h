@@ -43,6 +43,8 @@ public:
     virtual bool AsksFor(std::string_view line) const;
 
     bool IsOk() const { return m_nAtErrorCode == TRV_NO_ERRORS; }
+    /// False when an information line could not be understood.
+    bool IsParsedWell() const { return m_parseOk; }
     static bool IsFinalResult(std::string_view line);
 
     std::string m_command;

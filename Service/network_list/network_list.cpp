@@ -16,12 +16,13 @@ std::string_view TakeUpTo(std::string_view& text, std::string_view separator) {
 std::optional<NetworkNames> FindNetworkNames(std::string_view list, std::string_view plmn) {
     while (!list.empty() && !list.starts_with('|')) {
         std::string_view row = TakeUpTo(list, "\r\n");
-        std::string_view id = TakeUpTo(row, "#");
+        const std::string_view rowId = TakeUpTo(row, "#");
+        std::string_view id = rowId;
         if (id.ends_with('F'))
             id.remove_suffix(1);
         if (id == plmn) {
             const std::string_view shortName = TakeUpTo(row, "#");
-            return NetworkNames{std::string{shortName}, std::string{row}};
+            return NetworkNames{std::string{shortName}, std::string{row}, std::string{rowId}};
         }
     }
     return std::nullopt;

@@ -12,6 +12,8 @@ std::string_view LoadNetworkList();
 
 struct NetworkNames {
     std::string shortName, longName;
+    /// The id of the row, as the list writes it.
+    std::string plmn;
 };
 /// The first row for these MCC and MNC digits.
 std::optional<NetworkNames> FindNetworkNames(std::string_view list, std::string_view plmn);

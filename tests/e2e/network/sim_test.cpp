@@ -84,6 +84,9 @@ TEST_F(Sim, ErrorsOfOtherCommandsTellItsState) {
     EXPECT_EQ(Ask(TRV_CMD_GET_PIN_INFORMATION), Ok(Words(3, 10)));
     modem.AnswerNext("*EPIN?", sim::Answer("*EPIN: 3,10"));
     EXPECT_EQ(Ask(TRV_CMD_GET_PIN_INFORMATION), Failed(TRV_AT_ERROR));
+    modem.AnswerNext("*EPIN?", sim::Answer("*EPIN: 3,10"));
+    EXPECT_EQ(Ask(TRV_CMD_UNLOCK_SIM, Texts({"1234"}, Words(kPin))), Failed(TRV_INTERNAL_ERROR, Words(0, 0)));
+    EXPECT_EQ(CountInLog("No PIN data aviable"), 1u);
 
     modem.FailNext("+CLCK", "+CME ERROR: 13");
     modem.FailNext("*EPIN?");
@@ -180,6 +183,7 @@ TEST_F(Sim, TheSlowOneHasItsNetworkNamedFromTheList) {
         EXPECT_EQ(client.Request(TRV_CMD_GET_OPERATOR_DISPLAY_STRING).Text(), name);
     }
     EXPECT_EQ(modem.Count("+COPS=3,0") + modem.Count("+COPS=3,1"), 0u);
+    EXPECT_THAT(Log(), testing::HasSubstr("Found matching plmn 50502 & 50502F"));
 }
 
 }  // namespace
