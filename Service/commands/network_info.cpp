@@ -12,8 +12,9 @@
 namespace trv {
 namespace {
 
-Bytes PaddedText(std::string_view text, size_t size) {
-    Bytes payload = ToBytes(AsBytes(text));
+/// At most `length` characters of the text, and zeros up to `size` bytes.
+Bytes PaddedText(std::string_view text, size_t length, size_t size) {
+    Bytes payload = ToBytes(AsBytes(text.substr(0, length)));
     payload.resize(size);
     return payload;
 }
@@ -81,7 +82,7 @@ public:
 
 private:
     CmdProcessResult Process(CommandContext& context) override {
-        return Respond(context, TRV_NO_ERRORS, PaddedText(context.moduleState.GetLac(), 8));
+        return Respond(context, TRV_NO_ERRORS, PaddedText(context.moduleState.GetLac(), 5, 8));
     }
 };
 
@@ -92,7 +93,7 @@ public:
 
 private:
     CmdProcessResult Process(CommandContext& context) override {
-        return Respond(context, TRV_NO_ERRORS, PaddedText(context.moduleState.GetCellId(), 12));
+        return Respond(context, TRV_NO_ERRORS, PaddedText(context.moduleState.GetCellId(), 8, 12));
     }
 };
 
