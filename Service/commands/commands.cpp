@@ -1,6 +1,7 @@
 #include "Service/commands/commands.h"
 
 #include "Service/core/core.h"
+#include "Service/core/internet.h"
 #include "Service/core/registry_monitor.h"
 
 namespace trv {
@@ -26,6 +27,7 @@ void AddCommands(CCore& core) {
     AddConnect(catalog);
     AddNetStatistics(catalog);
     catalog.monitors.push_back(std::make_shared<RegistryMonitor>(core.GetModuleState()));
+    catalog.monitors.push_back(internet::MakeConnectionMonitor(core.GetModuleState()));
 
     // Managing the module.
     AddBandCommands(catalog);

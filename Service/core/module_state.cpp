@@ -68,6 +68,7 @@ void CModuleState::StopMonitors() {
 
 void CModuleState::ResetState() {
     Write(m_live, {});
+    RefuseOpenQuestion();
 }
 
 void CModuleState::InitializationDone() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <memory>
 #include <mutex>
 #include <optional>
 
@@ -240,6 +241,19 @@ public:
     void UpdateMessageStorage(uint32_t read, uint32_t write, uint32_t receive);
     void SetDefaultMessageStorage();
 
+    // ---- The internet and GPS assistance data ----
+
+    bool IsInternetAvailable() const { return Read(m_internetAvailable); }
+    /// Tells the module when it changes.
+    void setInternetAvailable(bool available);
+    static bool IsAssistedGPSDownloadEventEnabled();
+    static bool SetAssistedGPSDownloadEventEnabled(bool enabled);
+    /// Asks the clients, when the setting wants that, and waits for their answer; no answer is a refusal, and
+    /// so is `cancel`, a manual-reset event. One question at a time.
+    bool IsAssistedGPSDownloadAllowed(os::Event* cancel = nullptr);
+    /// Dropped while no question is open.
+    void SetAssistedGPSDownloadAnswer(bool allowed);
+
     // ---- Events. A client id of kAllClients sends to all. ----
 
     /// Sends a packet that was built elsewhere.
@@ -411,6 +425,18 @@ private:
     bool m_smsStatusReportRequest = false;
     bool m_smsReplyPath = false;
     std::array<uint32_t, 3> m_messageStorage{};
+
+    // The internet and GPS assistance data.
+    bool m_internetAvailable = false;
+    struct DownloadQuestion {
+        os::Event answered{os::Event::ManualReset};
+        bool allowed = false;
+    };
+    std::mutex m_questionMutex;  ///< Held while a question is open.
+    std::mutex m_answerMutex;
+    std::shared_ptr<DownloadQuestion> m_question;
+    /// A question that is open when the module goes is refused.
+    void RefuseOpenQuestion();
 };
 
 }  // namespace trv
