@@ -143,9 +143,9 @@ bool WriteFileAtomically(const std::string& path, std::string_view content, File
 }
 
 std::unique_ptr<AppendFile> AppendFile::Open(const std::string& path) {
-    Handle file = FileHandle(CreateFileW(ToWide(path).c_str(), GENERIC_READ | GENERIC_WRITE,
-                                         FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS,
-                                         FILE_ATTRIBUTE_NORMAL, nullptr));
+    // No one else may write while a line is added.
+    Handle file = FileHandle(CreateFileW(ToWide(path).c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ,
+                                         nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
     return file ? std::make_unique<WindowsAppendFile>(std::move(file)) : nullptr;
 }
 
