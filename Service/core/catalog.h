@@ -104,6 +104,9 @@ struct Catalog {
     Maker<> getGpsPosition;
     Maker<GpsMode> setGps;
     Maker<ProfileStatus, const SuplProfile&> setGpsSuplConfig;
+    /// Fetches the predictive data that the module asks for, on a thread of its own, and hands it over with
+    /// the module's number.
+    std::function<void(const std::string& url, int32_t number)> predictiveGpsDownloadUrl;
 };
 
 }  // namespace trv

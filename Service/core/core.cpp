@@ -139,7 +139,9 @@ void CCore::HandleCloseEvent() {
     Pause(2000);
 }
 
-void CCore::HandleGpsEvent() {}
+void CCore::HandleGpsEvent() {
+    m_moduleState.NewGPSFixDetected();
+}
 
 void CCore::HandleCmdEvent(CommandContext& context) {
     if (!m_current) {

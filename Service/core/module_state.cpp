@@ -3,6 +3,7 @@
 #include "Service/core/module_state.h"
 
 #include "Service/core/settings.h"
+#include "Service/link/transport.h"
 #include "debuglog/log.h"
 
 namespace trv {
@@ -55,6 +56,8 @@ void CModuleState::OnModuleAbsent() {
             monitor->OnModuleAbsent();
     }
     m_cmdHandler.CancelAllPendingCommands();
+    if (TP_IsGpsPortOpen())
+        TP_StopReadGpsPort();
     ResetState();
     SendModuleStateEvent(kAllClients, MODULE_STATE_ABSENT);
 }

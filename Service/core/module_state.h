@@ -1,9 +1,11 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <thread>
 
 #include "Service/core/cmd_handler.h"
 #include "Service/link/module_model.h"
@@ -39,6 +41,7 @@ public:
 
     CModuleState(CCmdHandler& cmdHandler, CDataCache& dataCache)
         : m_cmdHandler(cmdHandler), m_dataCache(dataCache) {}
+    ~CModuleState() override;
 
     CCmdHandler& GetCmdHandler() const { return m_cmdHandler; }
     void SetClientCallback(PacketSink callback) { Write(m_clientCallback, std::move(callback)); }
@@ -218,7 +221,34 @@ public:
     void SetAgpsStatus(int32_t status) { Write(m_live.gpsFallbackStatus, status); }
     int32_t GetGpsFixInterval() const { return Read(m_live.gpsFixInterval); }
     void SetGpsFixInterval(int32_t seconds) { Write(m_live.gpsFixInterval, seconds); }
-    GpsSupport GetGpsStandaloneSupport() const { return Read(m_live.gpsStandaloneSupport); }
+    GpsSupport GetGpsStandaloneSupport() const { return Read(m_live.gpsSupport[0]); }
+    GpsSupport GetGpsLtoSupport() const { return Read(m_live.gpsSupport[1]); }
+    GpsSupport GetGpsSuplSupport() const { return Read(m_live.gpsSupport[2]); }
+    GpsSupport GetGpsPgpsSupport() const { return Read(m_live.gpsSupport[3]); }
+    void SetGpsStandaloneSupport(GpsSupport value) { Write(m_live.gpsSupport[0], value); }
+    void SetGpsLtoSupport(GpsSupport value) { Write(m_live.gpsSupport[1], value); }
+    void SetGpsSuplSupport(GpsSupport value) { Write(m_live.gpsSupport[2], value); }
+    void SetGpsPgpsSupport(GpsSupport value) { Write(m_live.gpsSupport[3], value); }
+    /// The modes 1 to 4 that the module is known to have.
+    bool IsGpsModeSupported(int32_t mode) const;
+    /// The mode last set on the older module, whose status report leaves it out.
+    bool IsBriselGpsStandalone() const { return Read(m_live.briselGpsStandalone); }
+    bool IsBriselGpsLto() const { return Read(m_live.briselGpsLto); }
+    void SetBriselGpsStandalone(bool on) { Write(m_live.briselGpsStandalone, on); }
+    void SetBriselGpsLto(bool on) { Write(m_live.briselGpsLto, on); }
+    /// The mode that the older module's status report stands for: 2 LTO, 1 standalone, 0 neither.
+    int32_t BriselGpsMode() const;
+    /// Asks for the position to be read, and given to the cell database, at the next LTO fix.
+    void SetPositionWanted(bool wanted) { Write(m_live.gpsPositionWanted, wanted); }
+    bool IsPositionWanted() const { return Read(m_live.gpsPositionWanted); }
+
+    /// Takes what the module reports or was told, falls back to standalone where the module has given up an
+    /// assisted mode, and tells the clients. `force` reports it even when nothing has changed.
+    void UpdateGPSStatus(int32_t mode, int32_t status, int32_t trackingStatus, int32_t fallbackStatus,
+                         bool force);
+    void UpdateAgpsStatus(int32_t fallbackStatus);
+    /// The GPS port of the older module has a new fix.
+    void NewGPSFixDetected();
 
     // ---- Messages ----
 
@@ -330,7 +360,11 @@ private:
         int32_t gpsTrackingStatus = -1;
         int32_t gpsFallbackStatus = 0;
         int32_t gpsFixInterval = 0;
-        GpsSupport gpsStandaloneSupport = GPS_SUPPORT_UNKNOWN;
+        /// Standalone, LTO, SUPL and PGPS.
+        std::array<GpsSupport, 4> gpsSupport{};
+        bool briselGpsStandalone = false;
+        bool briselGpsLto = false;
+        bool gpsPositionWanted = false;
 
         OptionalText smsServiceCenter;
     };
@@ -418,6 +452,13 @@ private:
     static void WriteNetStatistics(int64_t startTime, uint32_t duration);
 
     // GPS.
+    /// Sends the GPS event a little later, unless a newer change sends it first.
+    void SendGPSEventLater();
+    void CancelLaterGPSEvent();
+    std::mutex m_gpsEventMutex;
+    std::thread m_gpsEventThread;
+    os::Event m_gpsEventCancel{os::Event::ManualReset};
+    std::atomic<bool> m_gpsEventPending{false};
 
     // Messages.
     SmsMode m_smsMode = SMS_MODE_OFF;

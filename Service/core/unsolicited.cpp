@@ -41,6 +41,9 @@ const CUnsolicited::Report* CUnsolicited::Find(std::string_view line) {
         {"+CDS: ", &CUnsolicited::OnStatusReportFollows},
 
         // GPS.
+        {"*E2GPSSTAT: ", &CUnsolicited::OnGpsStatus},
+        {"*EEGPSEEDATA: ", &CUnsolicited::OnPredictiveDataWanted},
+        {"*E2GPSSUPLNI: ", &CUnsolicited::OnSuplNetworkRequest},
 
         // Managing the module.
         {"*E2CERTUN:", &CUnsolicited::OnCertificateUnknown},

@@ -63,6 +63,9 @@ private:
     Outcome OnStatusReportLine(std::string_view line);
 
     // GPS.
+    Outcome OnGpsStatus(std::string_view fields);
+    Outcome OnPredictiveDataWanted(std::string_view fields);
+    Outcome OnSuplNetworkRequest(std::string_view fields);
 
     // Managing the module.
     Outcome OnCertificateUnknown(std::string_view fields);

@@ -84,6 +84,18 @@ TransportResult TP_GetDevicePortNumber(const PatternList* patterns, int32_t& num
     return TP_OK;
 }
 
+std::optional<std::string> TP_GetDeviceRegKey(const PatternList* patterns) {
+    if (!patterns)
+        return std::nullopt;
+    for (const os::SerialPortInfo& port : os::ListSerialPorts()) {
+        for (const std::u16string& pattern : *patterns) {
+            if (TP_MatchPattern(pattern, port.description))
+                return port.registryKey;
+        }
+    }
+    return std::nullopt;
+}
+
 bool TP_IsBrisel() {
     return g_olderModule;
 }

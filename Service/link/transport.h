@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "Service/link/nmea.h"
 #include "platform/bytes.h"
 
 namespace trv {
@@ -55,8 +56,19 @@ bool TP_MatchPattern(std::u16string_view pattern, std::u16string_view text);
 std::optional<std::string> EnumerateSerialPorts(const PatternList& patterns);
 TransportResult TP_GetDevicePortNumber(const PatternList* patterns, int32_t& number);
 
+/// The registry key of the hardware of the first present port whose description matches.
+std::optional<std::string> TP_GetDeviceRegKey(const PatternList* patterns);
+
 /// Whether a port found since the last close belongs to the older module.
 bool TP_IsBrisel();
 void TP_ForgetBrisel();
+
+// The GPS port, which only the older module leaves for the service to read. Its fixes reach the callback of
+// the management port as TP_GPS_FIX.
+
+TransportResult TP_StartReadGpsPort(int32_t portNumber);
+TransportResult TP_StopReadGpsPort();
+bool TP_IsGpsPortOpen();
+NmeaFix TP_GetGpsPosition();
 
 }  // namespace trv

@@ -1,0 +1,143 @@
+// What the GPS receiver does, and the fallback to standalone when the module gives up an assisted mode.
+
+#include "Service/core/module_state.h"
+#include "Service/link/transport.h"
+#include "debuglog/log.h"
+
+namespace trv {
+namespace {
+
+constexpr uint32_t kGpsEventDelayMs = 1500;
+/// Above this the fallback status says that an assisted start failed.
+constexpr int32_t kHighestModuleFallback = 7;
+
+bool IsAssistedMode(int32_t mode) {
+    return mode == GPS_MODE_LTO || mode == GPS_MODE_SUPL || mode == GPS_MODE_PGPS;
+}
+
+}  // namespace
+
+CModuleState::~CModuleState() {
+    CancelLaterGPSEvent();
+}
+
+bool CModuleState::IsGpsModeSupported(int32_t mode) const {
+    return mode >= GPS_MODE_STANDALONE && mode <= GPS_MODE_PGPS &&
+           Read(m_live.gpsSupport)[mode - 1] == GPS_SUPPORTED;
+}
+
+int32_t CModuleState::BriselGpsMode() const {
+    return IsBriselGpsLto() ? GPS_MODE_LTO : IsBriselGpsStandalone() ? GPS_MODE_STANDALONE : GPS_MODE_OFF;
+}
+
+void CModuleState::UpdateGPSStatus(int32_t mode, int32_t status, int32_t trackingStatus, int32_t fallbackStatus,
+                                   bool force) {
+    bool fallBack = false, readPosition = false, changed = false;
+    {
+        const std::lock_guard lock{m_mutex};
+        Live& live = m_live;
+        const bool differs = mode != live.gpsMode || status != live.gpsStatus ||
+                             trackingStatus != live.gpsTrackingStatus ||
+                             (live.gpsMode != GPS_MODE_STANDALONE && fallbackStatus != live.gpsFallbackStatus);
+        if (!force && !differs)
+            return;
+        LOG_INFO("GPS status updated (GpsMode %d->%d, GpsStatus %d->%d, GpsTStatus %d->%d, AgpsStatus %d->%d)",
+                 live.gpsMode, mode, live.gpsStatus, status, live.gpsTrackingStatus, trackingStatus,
+                 live.gpsFallbackStatus, fallbackStatus);
+
+        const bool suplTurnedOff = live.gpsMode == GPS_MODE_SUPL && mode == GPS_MODE_OFF &&
+                                   (fallbackStatus > 0 || live.gpsStatus == GPS_STATUS_UNKNOWN);
+        if (suplTurnedOff || fallbackStatus > kHighestModuleFallback) {
+            const int32_t stored = suplTurnedOff && fallbackStatus <= 0 ? 1 : fallbackStatus;
+            LOG_INFO(
+                "Module turned off SUPL\\LTO\\PGPS - perform fallback to standalone (GpsFallbackStatus %d->%d)",
+                live.gpsFallbackStatus, stored);
+            live.gpsFallbackStatus = stored;
+            fallBack = IsAssistedMode(live.gpsMode);
+        }
+        if (mode == GPS_MODE_LTO && status == GPS_STATUS_TRACKING && live.gpsPositionWanted &&
+            fallbackStatus == 0 && !m_brisel) {
+            readPosition = true;
+            live.gpsPositionWanted = false;
+        }
+
+        changed = mode != live.gpsMode || trackingStatus != live.gpsTrackingStatus;
+        const GpsMode before = live.gpsMode;
+        live.gpsMode = static_cast<GpsMode>(mode);
+        if (m_brisel && status == GPS_STATUS_TRACKING) {
+            LOG_INFO(
+                "Brisel GPS: Module says locked and tracking wait for fix to be found in NMEA before letting "
+                "clients know.");
+        } else if (live.gpsStatus == GPS_STATUS_UNKNOWN && status == GPS_STATUS_OFF && mode == before &&
+                   mode >= GPS_MODE_STANDALONE && mode <= GPS_MODE_SUPL && trackingStatus == 0 &&
+                   fallbackStatus == 0) {
+            LOG_INFO("Ignoring UNKNOWN->OFF status change.");
+        } else if (status != live.gpsStatus) {
+            live.gpsStatus = static_cast<GpsStatus>(status);
+            changed = true;
+        }
+        live.gpsTrackingStatus = trackingStatus;
+    }
+
+    if (fallBack)
+        Queue(Make().setGps(GPS_MODE_STANDALONE));
+    if (readPosition)
+        Queue(Make().getGpsPosition());
+    if (GetGpsFixInterval() == 0 && GetGpsStatus() == GPS_STATUS_OFF) {
+        SendGPSEventLater();
+    } else {
+        CancelLaterGPSEvent();
+        if (changed)
+            SendGPSEvent();
+    }
+}
+
+void CModuleState::UpdateAgpsStatus(int32_t fallbackStatus) {
+    const Live live = Read(m_live);
+    UpdateGPSStatus(live.gpsMode, live.gpsStatus, live.gpsTrackingStatus, fallbackStatus, false);
+}
+
+void CModuleState::NewGPSFixDetected() {
+    bool readPosition = false, changed = false;
+    {
+        const std::lock_guard lock{m_mutex};
+        if (!m_brisel)
+            return;
+        changed = m_live.gpsStatus != GPS_STATUS_TRACKING;
+        m_live.gpsStatus = GPS_STATUS_TRACKING;
+        if (m_live.gpsMode == GPS_MODE_LTO && m_live.gpsPositionWanted && m_live.gpsFallbackStatus == 0) {
+            readPosition = true;
+            m_live.gpsPositionWanted = false;
+        }
+    }
+    if (readPosition)
+        Queue(Make().getGpsPosition());
+    if (changed)
+        SendGPSEvent();
+}
+
+void CModuleState::SendGPSEventLater() {
+    const std::lock_guard lock{m_gpsEventMutex};
+    if (m_gpsEventPending) {
+        SendGPSEvent();
+        return;
+    }
+    if (m_gpsEventThread.joinable())
+        m_gpsEventThread.join();
+    m_gpsEventCancel.Reset();
+    m_gpsEventPending = true;
+    m_gpsEventThread = std::thread{[this] {
+        if (!m_gpsEventCancel.Wait(kGpsEventDelayMs))
+            SendGPSEvent();
+        m_gpsEventPending = false;
+    }};
+}
+
+void CModuleState::CancelLaterGPSEvent() {
+    const std::lock_guard lock{m_gpsEventMutex};
+    m_gpsEventCancel.Set();
+    if (m_gpsEventThread.joinable())
+        m_gpsEventThread.join();
+}
+
+}  // namespace trv

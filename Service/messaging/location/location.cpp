@@ -1,0 +1,14 @@
+#include "Service/messaging/location/location.h"
+
+#include "Service/core/core.h"
+
+namespace trv {
+
+void AddLocation(CCore& core) {
+    Catalog& catalog = core.GetCatalog();
+    AddGpsMode(catalog);
+    AddGpsQueries(catalog);
+    AddGpsAutoSensing(core);
+}
+
+}  // namespace trv
