@@ -137,6 +137,15 @@ TEST_F(Connect, GivesTheModuleTheAccountOfTheProfile) {
     EXPECT_THAT(modem.Commands(), IsEmpty());
 }
 
+TEST_F(Connect, SpellsAPasswordWithAControlCharacterInUcs2) {
+    pc.Write("ConnectionProfiles.csv", "1,F,1,Home,internet,me,se\x01cret,,1,,,,,,,,,IPV4\n");
+    StartWithModem();
+    GoOnline();
+    EXPECT_EQ(Data()->account, (PacketData::Account{"internet", "", "me", "se\x01cret", "00111"}));
+    EXPECT_EQ(modem.Count(R"(AT+CSCS="UCS2")"), 1u);
+    EXPECT_EQ(modem.Count("\x01"), 0u);
+}
+
 TEST_F(Connect, UsesTheProfilesDnsServersOrElseTheNetworks) {
     StartWithModem();
     Data()->dns = "10.11.12.13 10.11.12.14 10.11.12.15";
