@@ -124,5 +124,29 @@ TEST_F(Objects, ScanAndSwitchTheRadioThroughTheirCallbacks) {
     EXPECT_EQ(out(radio->get_SoftwareRadioState(out[0])), "4");
 }
 
+TEST_F(Objects, RelayAMessageAndReadItBack) {
+    Journal journal;
+    journal.Subscribe({MBN_EVENT_TYPE_MESSAGE_RELAY_EVENTS});
+    const auto relay = Own(IMbnMessageRelayGetNew());
+    modem.Report("*E2CRMI: 0");
+    EXPECT_EQ(journal.Completion(relay->SendTestMessage(2, u"45", 4, "a, b", &journal.requestId)),
+              "10 SendTestMessage 0");
+    EXPECT_EQ(journal.Take("10 NewMessageReceived"), "10 NewMessageReceived 1");
+
+    MbnChar address[3];
+    char data[5];
+    uint32_t addressLength = std::size(address), dataLength = std::size(data) - 1;
+    EXPECT_EQ(relay->SyncReadMessage(1, &addressLength, address, &dataLength, data, 5000), E_MBN_FAILURE);
+    EXPECT_EQ(Join(addressLength, dataLength), "2 4");
+    // The lengths that came back are the message's, so the capacities have to be given again.
+    addressLength = std::size(address);
+    dataLength = std::size(data);
+    EXPECT_EQ(relay->SyncReadMessage(1, &addressLength, address, &dataLength, data, 5000), MBN_OK);
+    EXPECT_EQ(std::u16string{address}, u"45");
+    EXPECT_EQ(std::string{data}, "a, b");
+    EXPECT_EQ(journal.Completion(relay->DeleteMessage(1, &journal.requestId)), "10 DeleteMessage 0");
+    EXPECT_NE(relay->SyncReadMessage(1, &addressLength, address, &dataLength, data, 5000), MBN_OK);
+}
+
 }  // namespace
 }  // namespace trv::test
