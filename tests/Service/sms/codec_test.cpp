@@ -7,6 +7,7 @@
 #include "Service/messaging/sms/codec/alphabet.h"
 #include "Service/messaging/sms/codec/incoming_message.h"
 #include "Service/messaging/sms/codec/outgoing_message.h"
+#include "platform/format.h"
 #include "platform/text.h"
 
 namespace trv {
@@ -311,6 +312,19 @@ TEST(SmsJoining, TakesOnlyItsOwnPartsAndMarksTheMissingOnes) {
                               "00 44 05912143F6 00 00 12304050607000 09 050003000302 9069",
                               "00 41 05 05912143F5 00 00 09 050003000302 9069"})
         EXPECT_FALSE(message.Accepts(ParseStoredPdu({Tight(other)}).value())) << other;
+}
+
+TEST(SmsJoining, HoldsTenPartsOfAnyLength) {
+    // Longer parts than a network sends: 240 octets of 8-bit data behind each header.
+    const std::string body(480, '7');
+    const auto part = [&](int sequence) {
+        return ParseDeliverPdu(Deliver("44", "04", Format("F6 050003010A%02X", sequence) + body)).value();
+    };
+    CIncomingMessage message{part(10)};
+    for (int sequence = 1; sequence < 10; ++sequence)
+        message.Add(part(sequence));
+    EXPECT_TRUE(message.IsComplete());
+    EXPECT_EQ(message.Join().text, std::u16string(2400, u'w'));
 }
 
 TEST(SmsJoining, TellsStoredMessagesWithOneReferenceApart) {

@@ -130,7 +130,9 @@ using SmsReceiving = SmsTest;
 TEST_F(SmsReceiving, ReportsAPduAndLeavesItUnreadEvenInTheMiddleOfAnAnswer) {
     StartInMode(1);
     Store(&Sms::sim, {Deliver(u"Hi")});
-    modem.ReportDuringNext("+CGSMS?", {R"(+CMTI: "SM",9)", R"(+CMTI: "BM",1)", R"(+CMTI: "SM",1)"});
+    // An index that would spill into the flags of an index word is no index.
+    modem.ReportDuringNext(
+        "+CGSMS?", {R"(+CMTI: "SM",9)", R"(+CMTI: "BM",1)", R"(+CMTI: "SM",16777217)", R"(+CMTI: "SM",1)"});
     EXPECT_EQ(Answer(TRV_CMD_SMS_GET_SERVICE), Words(1));
 
     // The free place gives no event.
@@ -258,6 +260,9 @@ TEST_F(SmsReading, CountsWithoutReadingAndListsBothStorages) {
         .Raw(PduRecord(kSim | 2, 0, pdu));
     EXPECT_EQ(Answer(TRV_CMD_SMS_READ_ALL_PDU, Words(kAnyStatus)), all.Take());
     EXPECT_EQ(Places(&Sms::phone) + Places(&Sms::sim), "rrr");
+    modem.AnswerNext("+CMGL", {{"+CMGL: 16777217,1,,11", kSubmit}});
+    EXPECT_EQ(Answer(TRV_CMD_SMS_READ_ALL_PDU, Words(kAnyStatus)),
+              PayloadWriter{}.U32(2).Raw(PduRecord(kSim | 1, 1, pdu)).Raw(PduRecord(kSim | 2, 1, pdu)).Take());
 
     EXPECT_EQ(Result(TRV_CMD_SMS_READ_PDU, Words(kSim | 9)), CmsError(321));
     for (const sim::Reply& nothing :
