@@ -30,6 +30,10 @@ TEST_F(Objects, ReadWhatTheServiceKnows) {
     const auto diagnosis = Own(IMbnDiagnosisGetNew());
     const auto statistics = Own(IMbnNetworkStatisticsGetNew());
     const auto sms = Own(IMbnSmsGetNew());
+    const auto pins = Own(IMbnPinManagerGetNewEx_1());
+    IMbnSmsConfiguration* configuration = nullptr;
+    ASSERT_EQ(sms->GetSmsConfiguration(&configuration), MBN_OK);
+    const auto ownedConfiguration = Own(configuration);
 
     struct Case {
         const char* call;
@@ -51,6 +55,9 @@ TEST_F(Objects, ReadWhatTheServiceKnows) {
         {"GetModuleState", [&] { return diagnosis->GetModuleState(out[0]); }, "2 0"},
         {"GetAccumulativeStatistics", [&] { return statistics->GetAccumulativeStatistics(out[0]); }, "0 0 0"},
         {"GetSMSStorageStatus", [&] { return sms->GetSMSStorageStatus(out[0]); }, "0 0 0 255 0 20"},
+        {"GetServiceCenterAddress", [&] { return configuration->GetServiceCenterAddress(out[0]); },
+         "'+15550199'"},
+        {"GetPinInformation", [&] { return pins->GetPinInformation(out[0], out[1]); }, "3 10"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(out(c.make()), c.expected) << c.call;
