@@ -1,5 +1,6 @@
 #include "Service/link/nmea.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 
@@ -14,10 +15,16 @@ constexpr size_t kFieldCapacity = 20;
 /// A line that grows beyond this without its end is noise: it is dropped.
 constexpr size_t kMaxLine = 4096;
 
+/// 0 for a field that is no finite number: from_chars also takes "inf" and "nan".
 double Decimal(std::string_view text) {
     double value = 0;
     std::from_chars(text.data(), text.data() + text.size(), value);
-    return value;
+    return std::isfinite(value) ? value : 0;
+}
+
+/// The whole part, held to what an int32_t can hold: a noisy field must not overflow the conversion.
+int32_t WholePart(double value) {
+    return static_cast<int32_t>(std::clamp(std::trunc(value), double{INT32_MIN}, double{INT32_MAX}));
 }
 
 std::string_view FirstSentence(std::string_view lines, std::string_view name) {
@@ -79,7 +86,7 @@ bool NmeaReader::TakeLines(std::string_view lines, NmeaFix& fix) {
         next.longitude = NmeaToDegrees(Decimal(fields[4]));
         next.longitudeHemisphere = fields[5].empty() ? 0 : fields[5][0];
         next.valid = !fields[6].empty() && fields[6][0] > '0';
-        next.altitude = static_cast<int32_t>(std::trunc(Decimal(fields[9])));
+        next.altitude = WholePart(Decimal(fields[9]));
         // A fix that is not valid changes nothing: the last position stays.
         if (next.valid && next != fix) {
             fix = next;
@@ -95,8 +102,8 @@ bool NmeaReader::TakeLines(std::string_view lines, NmeaFix& fix) {
                 return newFix;
             }
         }
-        fix.pdop10 = static_cast<int32_t>(std::trunc(Decimal(fields[15]) * 10));
-        fix.hdop10 = static_cast<int32_t>(std::trunc(Decimal(fields[16]) * 10));
+        fix.pdop10 = WholePart(Decimal(fields[15]) * 10);
+        fix.hdop10 = WholePart(Decimal(fields[16]) * 10);
     }
     return newFix;
 }
