@@ -72,6 +72,8 @@ void CModuleState::StopMonitors() {
 void CModuleState::ResetState() {
     Write(m_live, {});
     RefuseOpenQuestion();
+    // The next module has to be told afresh.
+    Write(m_internetAvailable, false);
 }
 
 void CModuleState::InitializationDone() {

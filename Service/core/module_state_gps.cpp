@@ -48,7 +48,8 @@ void CModuleState::UpdateGPSStatus(int32_t mode, int32_t status, int32_t trackin
         const bool suplTurnedOff = live.gpsMode == GPS_MODE_SUPL && mode == GPS_MODE_OFF &&
                                    (fallbackStatus > 0 || live.gpsStatus == GPS_STATUS_UNKNOWN);
         if (suplTurnedOff || fallbackStatus > kHighestModuleFallback) {
-            const int32_t stored = suplTurnedOff && fallbackStatus <= 0 ? 1 : fallbackStatus;
+            // SUPL that ends before it ever reported a status has failed to start.
+            const int32_t stored = suplTurnedOff && live.gpsStatus == GPS_STATUS_UNKNOWN ? 1 : fallbackStatus;
             LOG_INFO(
                 "Module turned off SUPL\\LTO\\PGPS - perform fallback to standalone (GpsFallbackStatus %d->%d)",
                 live.gpsFallbackStatus, stored);
@@ -129,12 +130,13 @@ void CModuleState::SendGPSEventLater() {
     m_gpsEventThread = std::thread{[this] {
         if (!m_gpsEventCancel.Wait(kGpsEventDelayMs))
             SendGPSEvent();
-        m_gpsEventPending = false;
     }};
 }
 
+// Only this ends the delay: an "off" that follows a delayed one that has been sent is sent at once.
 void CModuleState::CancelLaterGPSEvent() {
     const std::lock_guard lock{m_gpsEventMutex};
+    m_gpsEventPending = false;
     m_gpsEventCancel.Set();
     if (m_gpsEventThread.joinable())
         m_gpsEventThread.join();

@@ -58,6 +58,11 @@ ProfileList FindMatches(const HomeNetwork& network) {
         for (const ConnectionProfile& profile : CGlobalSettings::GetInstance().GetPredefinedProfileList()) {
             if ((preferredOnly && profile.nAutoLoad != 1) || !network.IsServedBy(profile))
                 continue;
+            // One more than fit tells the caller that the network is too ambiguous to choose for.
+            if (matches.size() == kMaxProfileMatches) {
+                matches.push_back(profile);
+                return matches;
+            }
             LOG_AS("CModuleState::SearchFindAndSetAnApnIfPossible", log::kInfo,
                    "ProfileList %sentry found: Profile=%s, MCC=%d, MNC=%d, apn=%s",
                    preferredOnly ? "autoload " : "", profile.szProfileName, network.mcc,
@@ -147,15 +152,19 @@ void CModuleState::SelectAutomaticProfile() {
     const HomeNetwork network = AutomaticProfileSpecialCase(iccid).value_or(NetworkOf(imsi));
     Write(m_imsiMcc, std::to_string(network.mcc));
 
-    const ProfileList matches = FindMatches(network);
+    ProfileList matches = FindMatches(network);
+    const bool tooMany = matches.size() > kMaxProfileMatches;
+    if (tooMany)
+        matches.pop_back();
     if (!matches.empty())
         Write(m_imsiMnc, std::to_string(network.Mnc(matches.back().nMncLength)));
-    if (matches.size() > kMaxProfileMatches) {
+    // The table is this search's alone, also when it ends here: the last SIM's matches must not stay.
+    Write(m_profileMatches, matches);
+    if (tooMany) {
         LOG_CRITICAL("Maximum number of auto connection profile matches succeeded. [30]");
         return;
     }
 
-    Write(m_profileMatches, matches);
     if (matches.size() == 1) {
         SetProfileStatus(AUTO_PROFILE_SET, &matches.front());
     } else if (matches.empty()) {

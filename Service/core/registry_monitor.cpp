@@ -31,6 +31,8 @@ bool Arm(os::RegistryWatch& watch) {
 }  // namespace
 
 void RegistryMonitor::StartRegistryMonitor() {
+    if (m_thread.joinable())
+        return;
     LOG_INFO("Start registry monitor");
     m_thread = std::thread{&RegistryMonitor::TrelvaneRegistryMonitorThread, this};
 }
