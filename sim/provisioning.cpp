@@ -7,6 +7,7 @@ Provisioning::Provisioning(Modem& modem) : m_modem(modem) {
     modem.OnSetting("*E2PROVIND", m_installReports);
     modem.On("*E2PROVA", [this](const Command& command) { return Decide(command); });
     modem.On("*E2NAPPROV", [this](const Command& command) { return ReadAccount(command.Text(0)); });
+    modem.On("*E2GPSSUPL", [this](const Command& command) { return ReadSupl(command); });
 }
 
 void Provisioning::Receive(int id, Document document) {
@@ -35,6 +36,15 @@ Reply Provisioning::ReadAccount(const std::string& napId) const {
                                 a->password.c_str(), a->dns.c_str(), a->staticIp.c_str()));
     }
     return Error();
+}
+
+Reply Provisioning::ReadSupl(const Command& command) const {
+    if (command.form != Command::Read)
+        return Error();
+    // Active, the account's number, the server, network-initiated positioning, and the account's NAP id.
+    return Answer(Print(R"(*E2GPSSUPL: %d,%d,"%s",1,"%s")", !installed.suplServer.empty(),
+                        installed.supl.napId.empty() ? 0 : 1, installed.suplServer.c_str(),
+                        installed.supl.napId.c_str()));
 }
 
 }  // namespace sim

@@ -31,6 +31,7 @@ public:
 private:
     Reply Decide(const Command& command);
     Reply ReadAccount(const std::string& napId) const;
+    Reply ReadSupl(const Command& command) const;
 
     Modem& m_modem;
     std::map<int, Document> m_offered;

@@ -33,6 +33,7 @@ void AddCommands(CCore& core) {
     AddBandCommands(catalog);
     AddCertificateCommands(catalog);
     AddPhonebookCommands(catalog);
+    AddProvisioningCommands(catalog);
     AddSimRefreshCommands(catalog);
     AddTransparentChannelCommands(catalog);
     AddUpgradeCommands(catalog);

@@ -32,6 +32,7 @@ void AddNetStatistics(Catalog& catalog);
 void AddBandCommands(Catalog& catalog);
 void AddCertificateCommands(Catalog& catalog);
 void AddPhonebookCommands(Catalog& catalog);
+void AddProvisioningCommands(Catalog& catalog);
 void AddSimRefreshCommands(Catalog& catalog);
 void AddTransparentChannelCommands(Catalog& catalog);
 void AddUpgradeCommands(Catalog& catalog);
