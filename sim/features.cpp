@@ -15,6 +15,7 @@
 #include "sim/sms_filters.h"
 
 // GPS.
+#include "sim/predictive_data.h"
 
 // Managing the module.
 #include "sim/bands.h"
@@ -45,6 +46,7 @@ void Modem::AddFeatures() {
     m_features.push_back(std::make_unique<MessageRelay>(*this));
 
     // GPS.
+    m_features.push_back(std::make_unique<PredictiveData>(*this));
 
     // Managing the module.
     m_features.push_back(std::make_unique<Bands>(*this));

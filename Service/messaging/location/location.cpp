@@ -9,6 +9,9 @@ void AddLocation(CCore& core) {
     AddGpsMode(catalog);
     AddGpsQueries(catalog);
     AddGpsAutoSensing(core);
+    AddSuplConfig(catalog);
+    AddAssistanceData(core);
+    AddLongTermOrbits(core);
 }
 
 }  // namespace trv

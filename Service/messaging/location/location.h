@@ -14,5 +14,8 @@ void AddLocation(CCore& core);
 void AddGpsMode(Catalog& catalog);
 void AddGpsQueries(Catalog& catalog);
 void AddGpsAutoSensing(CCore& core);
+void AddSuplConfig(Catalog& catalog);
+void AddAssistanceData(CCore& core);
+void AddLongTermOrbits(CCore& core);
 
 }  // namespace trv
