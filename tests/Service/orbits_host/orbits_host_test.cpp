@@ -1,0 +1,166 @@
+// The service's side of the orbit files, against stand-ins for the orbit and daytime servers.
+
+#include "Service/messaging/location/orbits_host.h"
+
+#include <zlib.h>
+
+#include <gmock/gmock.h>
+
+#include "Service/messaging/location/cell_id.h"
+#include "platform/files.h"
+#include "platform/format.h"
+#include "platform/registry.h"
+#include "platform/text.h"
+#include "tests/Service/lto/lto_builder.h"
+#include "tests/e2e/assistance/web_server.h"
+#include "tests/support/test_pc.h"
+
+namespace trv::test {
+namespace {
+
+using lto::testing::FileLayout;
+using lto::testing::MakeFile;
+using lto::testing::PlainModel;
+using lto::testing::SampleRecord;
+
+/// 18 October 2009, 12:00:00 UTC.
+constexpr char kDaytime[] = "\n55000 09-10-18 12:00:00 00 0 0 50.0 UTC(NIST) *\n";
+constexpr int64_t kGpsNow = int64_t{1554} * lto::kSecondsPerWeek + 43215;
+
+void SetDaytimeServers(const std::vector<std::string>& urls) {
+    std::vector<std::u16string> list;
+    for (const std::string& url : urls)
+        list.push_back(Widen(url));
+    os::WriteRegistry(os::kProductKey, "NISTServerList", list);
+}
+
+struct OrbitsHost : testing::Test {
+    TestPc pc;
+    WebServer web;
+    LongTermOrbits orbits;
+    const std::string path = pc.Path("lto.dat");
+};
+
+TEST_F(OrbitsHost, KeepsTheLastGoodFileWhenADownloadIsNotOne) {
+    const std::string good = std::string{AsText(MakeFile({.dataSets = {{1, PlainModel({SampleRecord(1)})}}}))};
+    web.Serve("/good", good);
+    ASSERT_TRUE(orbits.GetLtoFile(path, web.Url("/good")));
+    EXPECT_EQ(os::ReadFile(path), good);
+
+    std::string corrupt = good;
+    corrupt.back() ^= 1;
+    web.Serve("/corrupt", corrupt);
+    web.Serve("/missing", good, 404);
+    web.Serve("/other", "<html>not an orbit file</html>");
+    web.On("/cut", [&](const httplib::Request&, httplib::Response& response) {
+        response.set_content_provider(good.size(), "application/octet-stream",
+                                      [&](size_t offset, size_t, httplib::DataSink& sink) {
+                                          if (offset > 0)
+                                              return false;
+                                          sink.write(good.data(), good.size() / 2);
+                                          return true;
+                                      });
+    });
+    for (const char* bad : {"/corrupt", "/missing", "/other", "/cut"}) {
+        EXPECT_FALSE(orbits.GetLtoFile(path, web.Url(bad))) << bad;
+        EXPECT_EQ(os::ReadFile(path), good) << bad;
+    }
+}
+
+TEST_F(OrbitsHost, TurnsTheFileIntoTheModulesEphemerisCommands) {
+    web.Serve("/daytime", kDaytime);
+    SetDaytimeServers({web.Url("/daytime")});
+    lto::testing::Fields negative = SampleRecord(17);
+    negative[16] = -5;  // af0
+    const Bytes file = MakeFile({.dataSets = {{static_cast<uint32_t>(kGpsNow - 60),
+                                               PlainModel({SampleRecord(3), negative, SampleRecord(31)})}}});
+    pc.Write("lto.dat", AsText(file));
+
+    int32_t week = 0, timeOfWeek = 0;
+    ASSERT_TRUE(orbits.GetGPSTime(week, timeOfWeek));
+    EXPECT_EQ(week, 530);
+    EXPECT_EQ(timeOfWeek, 28810);
+    ASSERT_TRUE(orbits.ConvLtoData(path));
+
+    const auto& ephemerides = orbits.Ephemerides();
+    ASSERT_EQ(ephemerides.size(), 3u);
+    for (size_t i = 0; i < ephemerides.size(); ++i) {
+        EXPECT_EQ(ephemerides[i].command, i == 2 ? "AT*E2GPSEPH=1,0,166\r" : "AT*E2GPSEPH=1,1,166\r");
+        ASSERT_EQ(ephemerides[i].data.size(), 168u);
+        EXPECT_EQ(ephemerides[i].data.substr(166), "\x1A\r");
+        EXPECT_EQ(ephemerides[i].data.find_first_not_of("0123456789abcdef"), 166u);
+    }
+    const std::string& line = ephemerides[1].data;
+    EXPECT_EQ(line.substr(0, 2), "11");                                                            // PRN 17
+    EXPECT_EQ(line.substr(62, 8), "fffffffb");                                                     // af0
+    EXPECT_EQ(line.substr(10, 4), Format("%04x", static_cast<uint32_t>(negative[6])));             // IODC
+    EXPECT_EQ(line.substr(78, 8), Format("%08x", static_cast<uint32_t>(negative[19])));            // M0
+    EXPECT_EQ(line.substr(162, 4), Format("%04x", static_cast<uint32_t>(negative[34]) & 0xFFFF));  // IDOT
+
+    EXPECT_FALSE(orbits.ConvLtoData(pc.Path("none.dat")));
+}
+
+// The list is read once for the life of the process, as the service reads it.
+TEST_F(OrbitsHost, TriesEachDaytimeServerOnceUntilOneAnswers) {
+    web.Serve("/daytime", kDaytime);
+    web.Serve("/bad", "55000 09-13-18 12:00:00 ");
+    web.Serve("/long", std::string(300, '1'));
+    SetDaytimeServers({web.Url("/bad"), web.Url("/daytime"), web.Url("/long")});
+    int32_t week = 0, timeOfWeek = 0;
+    EXPECT_TRUE(orbits.GetGPSTime(week, timeOfWeek));
+    EXPECT_EQ(web.Requests("/daytime"), 1u);
+    EXPECT_LE(web.Requests("/bad") + web.Requests("/long"), 2u);
+}
+
+TEST_F(OrbitsHost, FailsWhenNoDaytimeServerAnswers) {
+    web.Serve("/bad", "55000 09-13-18 12:00:00 ");
+    web.Serve("/long", std::string(300, '1'));
+    SetDaytimeServers({web.Url("/bad"), web.Url("/missing"), web.Url("/long")});
+    int32_t week = 0, timeOfWeek = 0;
+    EXPECT_FALSE(orbits.GetGPSTime(week, timeOfWeek));
+    for (const char* server : {"/bad", "/missing", "/long"})
+        EXPECT_EQ(web.Requests(server), 1u) << server;
+}
+
+TEST(CellLocation, IsTheFifthAndSixthFieldFromTheCell) {
+    struct Case {
+        const char* reply;
+        std::optional<std::string> location;
+    };
+    for (const auto& [reply, location] : {
+             Case{"43981,x,y,z,-33.5,151.2", "\"33.500000\",\"S\",\"151.200000\",\"E\""},
+             Case{"ok\n255,43981,a,b,c,12.25,-0.5,extra\n", "\"12.250000\",\"N\",\"0.500000\",\"W\""},
+             Case{"43981,x,y,z,-33.5", std::nullopt},
+             Case{"4398,x,y,z,1,2", std::nullopt},
+             Case{"43981,x,y,z,91,2", std::nullopt},
+             Case{"43981,x,y,z,1,180.5", std::nullopt},
+             Case{"43981,x,y,z,nan,1", std::nullopt},
+             Case{"43981,x,y,z,north,1", std::nullopt},
+         })
+        EXPECT_EQ(ParseCellLocation(reply, "43981"), location) << reply;
+}
+
+TEST(CellLocation, UploadsTheRecordAsGzip) {
+    const std::string record =
+        "imei=35123456,time=18/10/2009 12:00:00,mcc=240,cid=43981,mnc=07,longitude=-45.250000\r";
+    const auto packed = GzipRecord(record);
+    ASSERT_TRUE(packed);
+    ASSERT_GT(packed->size(), 10u);
+    EXPECT_EQ((*packed)[0], 0x1F);
+    EXPECT_EQ((*packed)[1], 0x8B);
+
+    std::string unpacked(1000, '\0');
+    z_stream stream{};
+    ASSERT_EQ(inflateInit2(&stream, 16 + 15), Z_OK);
+    stream.next_in = const_cast<Bytef*>(packed->data());
+    stream.avail_in = static_cast<uInt>(packed->size());
+    stream.next_out = reinterpret_cast<Bytef*>(unpacked.data());
+    stream.avail_out = static_cast<uInt>(unpacked.size());
+    EXPECT_EQ(inflate(&stream, Z_FINISH), Z_STREAM_END);
+    unpacked.resize(stream.total_out);
+    inflateEnd(&stream);
+    EXPECT_EQ(unpacked, record);
+}
+
+}  // namespace
+}  // namespace trv::test
