@@ -71,6 +71,8 @@ bool CUnsolicited::ParseForUnsolicitedAt(std::string_view line) {
         outcome = (this->*report->handler)(line.substr(report->prefix.size()));
     else if (m_announced && !line.starts_with('*') && !line.starts_with('+'))
         outcome = (this->*std::exchange(m_announced, nullptr))(line);
+    else if (m_refreshedFilesAnnounced && !line.starts_with('*') && !line.starts_with('+'))
+        outcome = OnRefreshedFiles(line);
 
     if (outcome == PassOn) {
         // The line may be the late echo of a command that carried a PIN.

@@ -11,11 +11,14 @@ public:
     CUnsolicited(CModuleState& state, CCmdHandler& queue) : m_state(state), m_queue(queue) {}
 
     bool IsReport(std::string_view line) const override { return Find(line) != nullptr; }
-    bool AwaitsAnnouncedLine() const override { return m_announced != nullptr; }
+    bool AwaitsAnnouncedLine() const override { return m_announced != nullptr || m_refreshedFilesAnnounced; }
     bool ParseForUnsolicitedAt(std::string_view line) override;
 
     /// Forgets a line that was announced on a port that has since been closed.
-    void Reset() { m_announced = nullptr; }
+    void Reset() {
+        m_announced = nullptr;
+        m_refreshedFilesAnnounced = false;
+    }
 
 private:
     enum Outcome {
@@ -79,6 +82,8 @@ private:
     CCmdHandler& m_queue;
     /// Set by a handler whose report announces a line without a prefix; that line goes here.
     Handler m_announced = nullptr;
+    /// A message may come between a SIM refresh and its list of files: that list waits for the next line.
+    bool m_refreshedFilesAnnounced = false;
 };
 
 /// Reads the numbers of a report that has them bare, one character apart. A missing number counts as 0.

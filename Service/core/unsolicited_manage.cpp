@@ -82,13 +82,14 @@ CUnsolicited::Outcome CUnsolicited::OnSimRefresh(std::string_view fields) {
     if (!type)
         LOG_REPORT(kError, "Parse error on *ESTKRSH - Refresh Type");
     else if (type == kFileChange)
-        m_announced = &CUnsolicited::OnRefreshedFiles;
+        m_refreshedFilesAnnounced = true;
     LOG_REPORT(kInfo, "Unsolicited *ESTKRSH = SAT Refresh request");
     Queue(m_queue.Make().simRefresh());
     return PassOn;
 }
 
 CUnsolicited::Outcome CUnsolicited::OnRefreshedFiles(std::string_view files) {
+    m_refreshedFilesAnnounced = false;
     constexpr std::string_view kImsiFile = "6F07";
     constexpr std::string_view kLocationFile = "7F206F7E";
     if (files.find(kImsiFile) != files.npos && m_state.GetImsiMcc() == "722" && m_state.GetImsiMnc() == "70") {

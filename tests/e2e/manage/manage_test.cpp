@@ -229,6 +229,14 @@ TEST_F(SimRefresh, OneOperatorsNewImsiNeedsAReset) {
     WaitForCommand("E2RESET");
 }
 
+TEST_F(SimRefresh, ItsListOfFilesMayFollowAMessage) {
+    Card()->imsi = "722700123456789";
+    pc.Write("ConnectionProfiles.csv", "722,F,70,Net,internet,,,,1,,,,,,,,,IPV4\r\n");
+    StartWithModem();
+    modem.Send("\r\n*ESTKRSH: 1\r\n\r\n+CMT: ,2\r\n\r\n0A0B\r\n\r\n3F007F206F07\r\n");
+    WaitForCommand("E2RESET");
+}
+
 TEST_F(SimRefresh, RepairsALocationThatIsUpToDateInNoNetwork) {
     StartWithModem();
     for (const char* sound : {"12345678FFFFFF0000FF01", "1234567800F1100000FF00", "12345678FFFFFF00"}) {
