@@ -41,31 +41,42 @@ ErrorCode CModuleState::HandleDiagnosRequest(const CommandPacket& request) const
 }
 
 ErrorCode CModuleState::HandleDebugStatusDump() const {
-    const std::lock_guard lock{m_mutex};
+    // A copy, so that no line shows a half-changed text and the log's lock is never taken under ours.
+    std::unique_lock lock{m_mutex};
+    const Live live = m_live;
+    const ModulePresentState present = m_presentState;
+    const bool initialized = m_isInitialized, inSleep = m_systemInSleep, preparing = m_prepareForSleep,
+               emrdy = m_emrdyReceived;
+    const RadioState radio = m_radioState, lastKnownRadio = m_lastKnownRadioState;
+    const WDisableState wDisable = m_wDisableState;
+    const std::string imsi = m_imsi, mcc = m_imsiMcc, mnc = m_imsiMnc;
+    const int32_t mncLength = m_mncLength;
+    const ProfileStatus profileStatus = m_profileStatus;
+    lock.unlock();
+
     LOG_INFO("@ IsBrisel: %d", TP_IsBrisel());
-    LOG_INFO("@ Module Available: %d %s", m_presentState,
-             m_presentState == MODULE_STATE_READY ? "(Available)" : "");
-    LOG_INFO("@ IsInitialized: %d", m_isInitialized);
-    LOG_INFO("@ System in Sleep: %d", m_systemInSleep);
-    LOG_INFO("@ Prepare for sleep: %d", m_prepareForSleep);
-    LOG_INFO("@ EMRDY received: %d", m_emrdyReceived);
-    LOG_INFO("@ Current Radio State: %d", m_radioState);
-    LOG_INFO("@ Last Known Radio State: %d", m_lastKnownRadioState);
-    LOG_INFO("@ Wireless disable State: %d", m_wDisableState);
-    LOG_INFO("@ SIM Lock State: %d", m_live.simLockState);
-    LOG_INFO("@ IMSI: %s", m_imsi);
-    LOG_INFO("@ MCC: %s", m_imsiMcc);
-    LOG_INFO("@ MNC: %s (len=%d)", m_imsiMnc, m_mncLength);
-    LOG_INFO("@ Profile Status: %d", m_profileStatus);
-    LOG_INFO("@ Operator: %s (%s)", m_live.network.name.value_or(""), m_live.network.number.value_or(""));
-    LOG_INFO("@ ServiceType: 0x%X", m_live.serviceType);
-    LOG_INFO("@ Registration State: %d", m_live.registration);
-    LOG_INFO("@ Registration State CS: %d", m_live.csRegistration);
-    LOG_INFO("@ Registration State PS: %d", m_live.psRegistration);
-    LOG_INFO("@ GPS Mode: %d", m_live.gpsMode);
-    LOG_INFO("@ Connection State: %d", m_live.connectionState);
-    LOG_INFO("@ Disconnect Cause: %d", m_live.disconnectCause);
-    LOG_INFO("@ Last Connection Result: %d", m_live.lastConnectionResult);
+    LOG_INFO("@ Module Available: %d %s", present, present == MODULE_STATE_READY ? "(Available)" : "");
+    LOG_INFO("@ IsInitialized: %d", initialized);
+    LOG_INFO("@ System in Sleep: %d", inSleep);
+    LOG_INFO("@ Prepare for sleep: %d", preparing);
+    LOG_INFO("@ EMRDY received: %d", emrdy);
+    LOG_INFO("@ Current Radio State: %d", radio);
+    LOG_INFO("@ Last Known Radio State: %d", lastKnownRadio);
+    LOG_INFO("@ Wireless disable State: %d", wDisable);
+    LOG_INFO("@ SIM Lock State: %d", live.simLockState);
+    LOG_INFO("@ IMSI: %s", imsi);
+    LOG_INFO("@ MCC: %s", mcc);
+    LOG_INFO("@ MNC: %s (len=%d)", mnc, mncLength);
+    LOG_INFO("@ Profile Status: %d", profileStatus);
+    LOG_INFO("@ Operator: %s (%s)", live.network.name.value_or(""), live.network.number.value_or(""));
+    LOG_INFO("@ ServiceType: 0x%X", live.serviceType);
+    LOG_INFO("@ Registration State: %d", live.registration);
+    LOG_INFO("@ Registration State CS: %d", live.csRegistration);
+    LOG_INFO("@ Registration State PS: %d", live.psRegistration);
+    LOG_INFO("@ GPS Mode: %d", live.gpsMode);
+    LOG_INFO("@ Connection State: %d", live.connectionState);
+    LOG_INFO("@ Disconnect Cause: %d", live.disconnectCause);
+    LOG_INFO("@ Last Connection Result: %d", live.lastConnectionResult);
     return TRV_NO_ERRORS;
 }
 
