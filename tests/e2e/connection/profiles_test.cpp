@@ -131,6 +131,27 @@ TEST_F(Profiles, AreChosenByTheSimsHomeNetwork) {
     EXPECT_EQ(PayloadReader{ByteView{supl.payload}.subspan(12)}.Text(), "first.slp");
 }
 
+TEST_F(Profiles, ANetworkWithTooManyToChooseFromLeavesNoCandidatesOfTheLastSim) {
+    std::string crowd;
+    for (int i = 0; i < 31; ++i)
+        crowd += Predefined("240,F,1", "Crowd");
+    pc.Write("ConnectionProfiles.csv", Predefined("262,F,7", "One") + Predefined("262,F,7", "Two") + crowd);
+    modem.Get<sim::SimCard>()->imsi = "262071234567890";
+    StartWithModem();
+    client.ForgetEvents();
+    Current();
+    EXPECT_EQ(client.WaitForEvent(TRV_EVENT_PROFILE_STATUS, MULTIPLE_AUTO_PROFILE_MATCHES_FOUND).Word(1), 2);
+
+    // The SIM's toolkit gives it the IMSI of the crowded network.
+    modem.Get<sim::SimCard>()->imsi = "240011234567890";
+    modem.Send("\r\n*ESTKRSH: 1\r\n\r\n3F007F206F07\r\n");
+    WaitForLog("Maximum number of auto connection profile matches");
+    Settle();
+    client.ForgetEvents();
+    Current();
+    EXPECT_EQ(client.WaitForEvent(TRV_EVENT_PROFILE_STATUS, MULTIPLE_AUTO_PROFILE_MATCHES_FOUND).Word(1), 30);
+}
+
 TEST_F(Profiles, AtFullWidthSurviveARestartAndOnlyTheServiceCanReadThem) {
     Profile wide{.name = std::u16string(49, u'\xE5'),
                  .apn = std::string(39, 'a'),
