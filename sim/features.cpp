@@ -15,6 +15,7 @@
 #include "sim/sms_filters.h"
 
 // GPS.
+#include "sim/gps.h"
 #include "sim/predictive_data.h"
 
 // Managing the module.
@@ -46,6 +47,7 @@ void Modem::AddFeatures() {
     m_features.push_back(std::make_unique<MessageRelay>(*this));
 
     // GPS.
+    m_features.push_back(std::make_unique<Gps>(*this));
     m_features.push_back(std::make_unique<PredictiveData>(*this));
 
     // Managing the module.

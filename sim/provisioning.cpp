@@ -39,6 +39,8 @@ Reply Provisioning::ReadAccount(const std::string& napId) const {
 }
 
 Reply Provisioning::ReadSupl(const Command& command) const {
+    if (command.form == Command::Test)
+        return Answer(R"(*E2GPSSUPL: (0-1),(0-10),"fqdn",(0-1),"napid")");
     if (command.form != Command::Read)
         return Error();
     // Active, the account's number, the server, network-initiated positioning, and the account's NAP id.

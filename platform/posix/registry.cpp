@@ -10,6 +10,7 @@
 
 #include "platform/files.h"
 #include "platform/posix/file_watch.h"
+#include "platform/serial_port.h"
 #include "platform/text.h"
 
 namespace trv::os {
@@ -60,6 +61,16 @@ Table* FindKey(Table& root, RegistryPath key) {
     return root[Spelling(root, TableName(key))].as_table();
 }
 
+/// The hardware key of a port is there as long as the port is, as on Windows, with or without values.
+bool IsPresentDeviceKey(RegistryPath key) {
+    const std::string_view name = TableName(key);
+    for (const SerialPortInfo& port : ListSerialPorts()) {
+        if (EqualsNoCase(port.registryKey, name))
+            return true;
+    }
+    return false;
+}
+
 RegistryStatus Read(RegistryPath key, std::string_view name,
                     const std::function<int(const toml::node&)>& take) {
     const auto root = Load();
@@ -67,7 +78,7 @@ RegistryStatus Read(RegistryPath key, std::string_view name,
         return kUnreadable;
     const toml::table* table = FindKey(*root, key);
     if (!table)
-        return kNoSuchKey;
+        return IsPresentDeviceKey(key) ? RegistryStatus{kErrorNotFound} : kNoSuchKey;
     const toml::node* node = table->get(Spelling(*table, name));
     return {node ? take(*node) : kErrorNotFound};
 }
@@ -199,7 +210,7 @@ RegistryWatch::~RegistryWatch() = default;
 
 RegistryStatus RegistryWatch::Arm() {
     const auto root = Load();
-    if (root && !FindKey(*root, {m_native->path}))
+    if (root && !FindKey(*root, {m_native->path}) && !IsPresentDeviceKey({m_native->path}))
         return kNoSuchKey;
     return {m_native->file.IsWatching() ? 0 : kErrorAccessDenied};
 }
