@@ -31,7 +31,7 @@ public:
     static std::unique_ptr<WebServer> Secure(const std::string& folder) {
         const std::string command =
             "openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj /CN=127.0.0.1 "
-            "-addext subjectAltName=IP:127.0.0.1 -keyout '" +
+            "-addext subjectAltName=IP:127.0.0.1,DNS:localhost -keyout '" +
             folder + "/key.pem' -out '" + folder + "/cert.pem' 2>/dev/null";
         if (std::system(command.c_str()) != 0)
             throw std::runtime_error{"no certificate: " + command};
