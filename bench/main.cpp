@@ -6,6 +6,7 @@
 
 #include "bench/wire.h"
 #include "platform/clock.h"
+#include "platform/format.h"
 #include "platform/shared_library.h"
 #include "tests/rig/process_usage.h"
 #include "tests/rig/service_test.h"
@@ -86,10 +87,28 @@ private:
         const test::ProcessUsage before = test::UsageOf(*service);
         os::Sleep(kIdleSeconds * 1000);
         const test::ProcessUsage after = test::UsageOf(*service);
-        std::printf("idle with a modem: %ld wake-ups of %zu threads in %u s; %.1f MiB resident (reach 16)\n",
-                    after.wakeUps - before.wakeUps, after.threads, kIdleSeconds,
-                    static_cast<double>(after.residentKiB) / 1024);
-        std::printf("  its timers: the API thread's 5 s, the statistics thread's 10 s, the main loop's 30 s\n");
+
+        // Every timer that runs while a ready modem sits idle, with how often it fires. The two monitors that
+        // retry (the internet monitor 20 times, the GPS auto-sensing set-up 10 times) are still at it here.
+        constexpr std::pair<const char*, uint32_t> kTimers[] = {
+            {"the API thread's select", 5},      {"the statistics thread", 10},
+            {"the internet monitor's poll", 10}, {"the GPS auto-sensing set-up retry", 10},
+            {"the main loop's idle wait", 30},
+        };
+        long expected = 0;
+        for (const auto& [timer, seconds] : kTimers)
+            expected += (kIdleSeconds + seconds - 1) / seconds;
+        const long wakeUps = after.wakeUps - before.wakeUps;
+        const double residentMiB = static_cast<double>(after.residentKiB) / 1024;
+        const std::string work = Format("idle with a modem present, %u s", kIdleSeconds);
+        std::printf("%-34s %8ld wakes  %-20s %8ld wakes  (reach: no more)%s\n", work.c_str(), wakeUps,
+                    "its timers'", expected, wakeUps > expected ? "  MISSED" : "");
+        std::printf("%-34s %8.1f MiB resident in %zu threads (reach: under 16)%s\n", "", residentMiB,
+                    after.threads, residentMiB >= 16 ? "  MISSED" : "");
+        std::string timers;
+        for (const auto& [timer, seconds] : kTimers)
+            timers += Format("%s%s %u s", timers.empty() ? "" : ", ", timer, seconds);
+        std::printf("  the timers: %s\n", timers.c_str());
     }
 
     void MeasureEvents() {

@@ -12,13 +12,12 @@ bool IsSurrogate(char32_t c) {
     return c >= 0xD800 && c <= 0xDFFF;
 }
 
-char Upper(char c) {
+constexpr char Upper(char c) {
     return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
 }
 
-bool SameLetter(char a, char b) {
-    return Upper(a) == Upper(b);
-}
+// A lambda rather than a function, so that the searches below are compiled with it inline.
+constexpr auto SameLetter = [](char a, char b) { return Upper(a) == Upper(b); };
 
 char32_t TakeUtf16(std::u16string_view& text) {
     const char32_t first = text.front();

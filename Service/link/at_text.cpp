@@ -116,9 +116,15 @@ bool IsSafeAtText(std::string_view text) {
 }
 
 std::string AtTraceForm(std::string_view text) {
-    for (const std::string_view carrier : kSecretCarriers) {
-        if (const size_t at = FindNoCase(text, carrier); at != text.npos)
-            text = text.substr(0, at + carrier.size());
+    // Every line passes here, so only an '=' or a ':' is looked behind: the trace ends at the first one that
+    // closes a carrier.
+    for (size_t end = text.find_first_of("=:"); end != text.npos; end = text.find_first_of("=:", end + 1)) {
+        const std::string_view before = text.substr(0, end + 1);
+        for (const std::string_view carrier : kSecretCarriers) {
+            if (before.size() >= carrier.size() &&
+                EqualsNoCase(before.substr(end + 1 - carrier.size()), carrier))
+                return std::string{before};
+        }
     }
     return std::string{text};
 }

@@ -58,6 +58,20 @@ TEST(AtFields, TextsMustBeWholeAndFit) {
     EXPECT_TRUE(IsSafeAtText("a;b,\xE9"));
 }
 
+TEST(AtText, TheTraceEndsAtTheFirstCarrierOfASecretInAnyCase) {
+    for (const auto& [text, trace] : {std::pair{"AT+CIND?"sv, "AT+CIND?"sv},
+                                      {"+CIND: 5,3", "+CIND: 5,3"},
+                                      {"CPIN=1", "CPIN=1"},
+                                      {"AT+CPIN=", "AT+CPIN="},
+                                      {"AT+CPWD=\"SC\",\"1\",\"2\"", "AT+CPWD="},
+                                      {"at+cgmi;+cpin=\"1234\"", "at+cgmi;+cpin="},
+                                      {"AT+CFUN=1;*e2prova=1,\"pw\"", "AT+CFUN=1;*e2prova="},
+                                      {"AT+CLCK=\"SC\",1,\"0000\";+CPIN=\"1\"", "AT+CLCK="},
+                                      {"*E2NAPPROV: 1,\"user\",\"pw\"", "*E2NAPPROV:"},
+                                      {"AT*EIAAUW=1,1,\"user\",\"pw\"", "AT*EIAAUW="}})
+        EXPECT_EQ(AtTraceForm(text), trace) << text;
+}
+
 // No port is open, so nothing is written; the answers are fed in by hand.
 struct AtHandler : testing::Test, UnsolicitedParser {
     bool IsReport(std::string_view line) const override {
