@@ -39,8 +39,7 @@ public:
     using OptionalText = std::optional<std::string>;
     static constexpr char kNoAddress[] = "0.0.0.0";
 
-    CModuleState(CCmdHandler& cmdHandler, CDataCache& dataCache)
-        : m_cmdHandler(cmdHandler), m_dataCache(dataCache) {}
+    CModuleState(CCmdHandler& cmdHandler, CDataCache& dataCache);
     ~CModuleState() override;
 
     CCmdHandler& GetCmdHandler() const { return m_cmdHandler; }
@@ -455,10 +454,16 @@ private:
     /// Sends the GPS event a little later, unless a newer change sends it first.
     void SendGPSEventLater();
     void CancelLaterGPSEvent();
+    /// The one thread that sends the late events. It lives as long as the state, so that the service's
+    /// threads do not come and go with the receiver.
+    void GpsEventTimer();
     std::mutex m_gpsEventMutex;
-    std::thread m_gpsEventThread;
+    bool m_gpsEventPending = false;
+    uint64_t m_gpsEventRequest = 0;
+    std::atomic<bool> m_gpsEventTimerStop{false};
+    os::Event m_gpsEventArmed{os::Event::AutoReset};
     os::Event m_gpsEventCancel{os::Event::ManualReset};
-    std::atomic<bool> m_gpsEventPending{false};
+    std::thread m_gpsEventThread;
 
     // Messages.
     SmsMode m_smsMode = SMS_MODE_OFF;

@@ -17,8 +17,14 @@ bool IsAssistedMode(int32_t mode) {
 
 }  // namespace
 
+CModuleState::CModuleState(CCmdHandler& cmdHandler, CDataCache& dataCache)
+    : m_cmdHandler(cmdHandler), m_dataCache(dataCache), m_gpsEventThread{&CModuleState::GpsEventTimer, this} {}
+
 CModuleState::~CModuleState() {
-    CancelLaterGPSEvent();
+    m_gpsEventTimerStop = true;
+    m_gpsEventCancel.Set();
+    m_gpsEventArmed.Set();
+    m_gpsEventThread.join();
 }
 
 bool CModuleState::IsGpsModeSupported(int32_t mode) const {
@@ -123,14 +129,10 @@ void CModuleState::SendGPSEventLater() {
         SendGPSEvent();
         return;
     }
-    if (m_gpsEventThread.joinable())
-        m_gpsEventThread.join();
-    m_gpsEventCancel.Reset();
     m_gpsEventPending = true;
-    m_gpsEventThread = std::thread{[this] {
-        if (!m_gpsEventCancel.Wait(kGpsEventDelayMs))
-            SendGPSEvent();
-    }};
+    ++m_gpsEventRequest;
+    m_gpsEventCancel.Reset();
+    m_gpsEventArmed.Set();
 }
 
 // Only this ends the delay: an "off" that follows a delayed one that has been sent is sent at once.
@@ -138,8 +140,24 @@ void CModuleState::CancelLaterGPSEvent() {
     const std::lock_guard lock{m_gpsEventMutex};
     m_gpsEventPending = false;
     m_gpsEventCancel.Set();
-    if (m_gpsEventThread.joinable())
-        m_gpsEventThread.join();
+}
+
+void CModuleState::GpsEventTimer() {
+    for (;;) {
+        m_gpsEventArmed.Wait();
+        if (m_gpsEventTimerStop)
+            return;
+        uint64_t request = 0;
+        {
+            const std::lock_guard lock{m_gpsEventMutex};
+            request = m_gpsEventRequest;
+        }
+        const bool cancelled = m_gpsEventCancel.Wait(kGpsEventDelayMs);
+        // A cancel that a newer request has already undone still ends this one's wait.
+        const std::lock_guard lock{m_gpsEventMutex};
+        if (!cancelled && m_gpsEventPending && request == m_gpsEventRequest)
+            SendGPSEvent();
+    }
 }
 
 }  // namespace trv
