@@ -33,9 +33,10 @@ TEST(GpsTime, FollowsTheDaytimeAnswerToTheModulesWeekAndTime) {
 }
 
 TEST(GpsTime, RefusesAnAnswerThatIsNotADateAndTime) {
-    for (const char* answer : {"", "55000", "55000 09-13-18 12:00:00 ", "55000 09-00-18 12:00:00 ",
-                               "55000 09-10-32 12:00:00 ", "55000 09-10-18 24:00:00 ", "55000 09/10/18 12:00:00 ",
-                               "55000 09-10-18 12:00:00", "55000 09-10-18 12:00 00 "})
+    for (const char* answer :
+         {"", "55000", "55000 09-13-18 12:00:00 ", "55000 09-00-18 12:00:00 ", "55000 09-10-32 12:00:00 ",
+          "55000 09-10-18 24:00:00 ", "55000 09/10/18 12:00:00 ", "55000 09-10-18 12:00:00",
+          "55000 09-10-18 12:00 00 "})
         EXPECT_FALSE(ParseDaytime(answer)) << answer;
 }
 

@@ -57,8 +57,8 @@ std::optional<UtcTime> ParseDaytime(std::string_view answer) {
         return std::nullopt;
     time.year += 2000;
     // A month out of its range would index past the table of months.
-    if (time.month < 1 || time.month > 12 || time.day < 1 || time.day > 31 || time.hour > 23 || time.minute > 59 ||
-        time.second > 60)
+    if (time.month < 1 || time.month > 12 || time.day < 1 || time.day > 31 || time.hour > 23 ||
+        time.minute > 59 || time.second > 60)
         return std::nullopt;
     return time;
 }
