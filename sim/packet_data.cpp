@@ -38,7 +38,11 @@ PacketData::PacketData(Modem& modem) : m_modem(modem), m_network(*modem.Get<Netw
         // The older module can only delete all accounts at once.
         if (state != Disconnected || command.Number(0) < 0 || (m_modem.IsOlder() && command.Number(0) != 0))
             return Error();
-        account.reset();
+        // 0 deletes all of them.
+        if (command.Number(0) != 2)
+            account.reset();
+        if (command.Number(0) != 1)
+            suplAccount.reset();
         return Ok();
     });
     modem.On("+CGDCONT", [this](const Command& command) { return DefineContext(command); });
@@ -61,6 +65,13 @@ void PacketData::OnPowerOff() {
 }
 
 Reply PacketData::DefineContext(const Command& command) {
+    if (command.Number(0) == 2) {
+        const bool ipv4 = command.Text(1) == "IP" && command.arguments.size() == 6;
+        if (!ipv4 && (command.Text(1) != "IPV6" || command.arguments.size() != 3))
+            return Error();
+        suplAccount = Account{.apn = command.Text(2)};
+        return Ok();
+    }
     if (command.Number(0) != 1 || command.Text(1) != "IP" || command.arguments.size() != 6)
         return Error();
     account = {.apn = command.Text(2), .staticAddress = command.Text(3) == kNoAddress ? "" : command.Text(3)};
@@ -71,11 +82,13 @@ Reply PacketData::SetLogin(const Command& command) {
     const bool ucs2 = m_modem.characterSet == "UCS2";
     const auto userName = ucs2 ? FromUcs2(command.Text(2)) : command.Text(2);
     const auto password = ucs2 ? FromUcs2(command.Text(3)) : command.Text(3);
-    if (!account || command.Number(0) != 1 || !userName || !password || command.Text(4).size() != 5)
+    std::optional<Account>& which = command.Number(0) == 2 ? suplAccount : account;
+    if (!which || (command.Number(0) != 1 && command.Number(0) != 2) || !userName || !password ||
+        command.Text(4).size() != 5)
         return Error();
-    account->userName = *userName;
-    account->password = *password;
-    account->protocols = command.Text(4);
+    which->userName = *userName;
+    which->password = *password;
+    which->protocols = command.Text(4);
     return Ok();
 }
 

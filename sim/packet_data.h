@@ -27,6 +27,8 @@ public:
 
     State state = Disconnected;
     std::optional<Account> account;
+    /// The second account, which the SUPL client uses.
+    std::optional<Account> suplAccount;
     /// The network turns down every APN but these, if there are any.
     std::vector<std::string> knownApns;
     /// What the network assigns.

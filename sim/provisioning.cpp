@@ -8,6 +8,7 @@ Provisioning::Provisioning(Modem& modem) : m_modem(modem) {
     modem.On("*E2PROVA", [this](const Command& command) { return Decide(command); });
     modem.On("*E2NAPPROV", [this](const Command& command) { return ReadAccount(command.Text(0)); });
     modem.On("*E2GPSSUPL", [this](const Command& command) { return ReadSupl(command); });
+    modem.OnSetting("*E2GPSSUPLNI", networkInitiated);
 }
 
 void Provisioning::Receive(int id, Document document) {
@@ -38,9 +39,19 @@ Reply Provisioning::ReadAccount(const std::string& napId) const {
     return Error();
 }
 
-Reply Provisioning::ReadSupl(const Command& command) const {
+Reply Provisioning::ReadSupl(const Command& command) {
     if (command.form == Command::Test)
         return Answer(R"(*E2GPSSUPL: (0-1),(0-10),"fqdn",(0-1),"napid")");
+    // Off, or on with the account's number, the server and whether the network may ask.
+    if (command.form == Command::Set && command.Number(0) == 0 && command.arguments.size() == 1) {
+        installed.suplServer.clear();
+        return Ok();
+    }
+    if (command.form == Command::Set && command.Number(0) == 1 && command.arguments.size() == 4 &&
+        !command.Text(2).empty()) {
+        installed.suplServer = command.Text(2);
+        return Ok();
+    }
     if (command.form != Command::Read)
         return Error();
     // Active, the account's number, the server, network-initiated positioning, and the account's NAP id.

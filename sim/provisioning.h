@@ -27,11 +27,13 @@ public:
     void Receive(int id, Document document);
 
     Document installed;
+    /// Whether the network may ask for the position.
+    int networkInitiated = 0;
 
 private:
     Reply Decide(const Command& command);
     Reply ReadAccount(const std::string& napId) const;
-    Reply ReadSupl(const Command& command) const;
+    Reply ReadSupl(const Command& command);
 
     Modem& m_modem;
     std::map<int, Document> m_offered;

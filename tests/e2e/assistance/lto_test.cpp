@@ -1,0 +1,131 @@
+// LTO starts: the orbit file, the time and the cell's position for the module, the refresh of both, and the
+// fall back to standalone when the preparation fails.
+
+#include "platform/files.h"
+#include "platform/registry.h"
+#include "platform/text.h"
+#include "sim/gps.h"
+#include "tests/Service/lto/lto_builder.h"
+#include "tests/e2e/assistance/web_server.h"
+#include "tests/rig/service_test.h"
+
+namespace trv::test {
+namespace {
+
+using lto::testing::MakeFile;
+using lto::testing::PlainModel;
+using lto::testing::SampleRecord;
+using testing::HasSubstr;
+
+/// 18 October 2009, 12:00:00 UTC, which is what the module is told.
+constexpr char kDaytime[] = "\n55000 09-10-18 12:00:00 00 0 0 50.0 UTC(NIST) *\n";
+constexpr uint32_t kGpsNow = 1554 * lto::kSecondsPerWeek + 43215;
+
+std::string OrbitFile(size_t satellites) {
+    std::vector<lto::testing::Fields> records;
+    for (size_t i = 1; i <= satellites; ++i)
+        records.push_back(SampleRecord(static_cast<int>(i)));
+    return std::string{AsText(MakeFile({.dataSets = {{kGpsNow - 600, PlainModel(records)}}}))};
+}
+
+struct Lto : ServiceTest {
+    Lto() {
+        web.Serve("/lto.dat", good);
+        web.Serve("/daytime", kDaytime);
+        TestPc::Set("LtoUrl", web.Url("/lto.dat"));
+        os::WriteRegistry(os::kProductKey, "NISTServerList",
+                          std::vector<std::u16string>{Widen(web.Url("/daytime"))});
+    }
+    void Start() {
+        // A receiver with predictive data has no need of LTO.
+        Receiver()->modes = "(0-3)";
+        StartWithModem();
+        client.ForgetEvents();
+    }
+    Received WaitForStatus(int32_t status, int32_t mode) {
+        return client.WaitForEvent(TRV_EVENT_GPS_STATUS, [=](const Received& event) {
+            return event.Word(0) == status && event.Word(2) == mode;
+        });
+    }
+    sim::Locked<sim::Gps> Receiver() { return modem.Get<sim::Gps>(); }
+    std::string Stored() const { return pc.Read("ProgramData/Trelvane/lto.dat"); }
+    ErrorCode StartLto() { return client.Request(TRV_CMD_SET_GPS_MODE, Words(GPS_MODE_LTO, 1)).ErrorCode; }
+
+    const std::string good = OrbitFile(3);
+    WebServer web;
+};
+
+TEST_F(Lto, SendsTheTimeAndTheEphemeridesOfADownloadedFileAndKeepsThemFresh) {
+    TestPc::Set("LtoUpdateInterval", 1u);
+    Start();
+    EXPECT_EQ(StartLto(), TRV_NO_ERRORS);
+    WaitForStatus(GPS_STATUS_TRACKING, GPS_MODE_LTO);
+    EXPECT_EQ(Stored(), good);
+    EXPECT_EQ(Receiver()->time, "28810,530");
+    EXPECT_EQ(Receiver()->ephemerides, 3);
+    EXPECT_EQ(modem.Count("AT*E2GPSEPH=1,1,166"), 2u);
+    EXPECT_EQ(modem.Count("AT*E2GPSEPH=1,0,166"), 1u);
+    WaitForLog("LTO File ");
+    WaitForLog("30 minutes to next EPH Update");
+    WaitForLog("1 hours to next Lto Update");
+
+    // Half an hour later the ephemerides are sent again from the same file, and after the hour a new file
+    // is fetched.
+    AdvanceUntil([&] { return Receiver()->ephemerides >= 6; }, 10000);
+    EXPECT_EQ(web.Requests("/lto.dat"), 1u);
+    EXPECT_EQ(modem.Count("AT*E2GPSTIME=28810,530"), 2u);
+    AdvanceUntil([&] { return web.Requests("/lto.dat") == 2; }, 10000);
+    AdvanceUntil([&] { return modem.Count("AT*E2GPSTIME=") >= 3; }, 1000);
+
+    // Another mode ends both timers.
+    EXPECT_EQ(client.Request(TRV_CMD_SET_GPS_MODE, Words(GPS_MODE_STANDALONE, 1)).ErrorCode, TRV_NO_ERRORS);
+    WaitForLog("Lto Update thread ended", 2);
+    const size_t ephemerides = Receiver()->ephemerides;
+    for (int i = 0; i < 5; ++i)
+        Advance(1800000);
+    EXPECT_EQ(Receiver()->ephemerides, ephemerides);
+    EXPECT_EQ(web.Requests("/lto.dat"), 2u);
+}
+
+TEST_F(Lto, FallsBackToStandaloneAndKeepsTheLastGoodFileWhenThePreparationFails) {
+    Start();
+    EXPECT_EQ(StartLto(), TRV_NO_ERRORS);
+    WaitForStatus(GPS_STATUS_TRACKING, GPS_MODE_LTO);
+
+    std::string corrupt = good;
+    corrupt[corrupt.size() - 3] ^= 0x40;
+    struct Case {
+        const char* what;
+        std::function<void()> spoil;
+        const char* log;
+    };
+    const Case cases[] = {
+        {"a corrupt file", [&] { web.Serve("/lto.dat", corrupt); }, "Failed to download LTO file"},
+        {"a missing file", [&] { web.Serve("/lto.dat", good, 404); }, "Failed to download LTO file"},
+        {"no time",
+         [&] {
+             web.Serve("/lto.dat", good);
+             web.Serve("/daytime", "", 404);
+         },
+         "Failed to read from NIST server"},
+    };
+    for (const auto& [what, spoil, log] : cases) {
+        spoil();
+        client.ForgetEvents();
+        Advance(16000);  // past the guard against starts in quick succession
+        const size_t failures = CountInLog(log);
+        const size_t fallbacks = CountInLog("fallback to standalone (GpsFallbackStatus 0->9)");
+        EXPECT_EQ(StartLto(), TRV_INTERNAL_ERROR) << what;
+        EXPECT_EQ(CountInLog(log), failures + 1) << what;
+        EXPECT_EQ(CountInLog("fallback to standalone (GpsFallbackStatus 0->9)"), fallbacks + 1) << what;
+        WaitForStatus(GPS_STATUS_TRACKING, GPS_MODE_STANDALONE);
+        EXPECT_EQ(Stored(), good) << what;
+    }
+    // Within 15 s of the last try, LTO is refused without a download.
+    const size_t downloads = web.Requests("/lto.dat");
+    EXPECT_EQ(StartLto(), TRV_INTERNAL_ERROR);
+    EXPECT_EQ(web.Requests("/lto.dat"), downloads);
+}
+
+}  // namespace
+}  // namespace trv::test
