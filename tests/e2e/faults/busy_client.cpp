@@ -53,12 +53,18 @@ void BusyClient::Work() {
 void BusyClient::Converse(RawClient& connection) {
     std::map<uint32_t, Asked> open;
     while (!m_quit) {
+        if (m_mood == Resting) {
+            for (const Received& answer : connection.TakeResponses(kPatienceMs))
+                Check(answer, open);
+            connection.ForgetEvents();
+            continue;
+        }
         Asked asked{TRV_CMD_SEND_AT_COMMAND, std::to_string(m_random())};
         if (m_random() % 2)
             asked = {kPlainRequests[m_random() % std::size(kPlainRequests)], ""};
         Bytes payload = asked.tag.empty() ? Bytes{} : TaggedRequest(asked.tag);
         if (asked.cmdId == TRV_CMD_SMS_READ_ALL_PDU)
-            payload = Words(0xC0000004);
+            payload = Words(4);  // Every message, whatever its status.
         open[connection.Send(asked.cmdId, payload)] = asked;
 
         if (Mood mood = Vanishing; m_mood.compare_exchange_strong(mood, Working))

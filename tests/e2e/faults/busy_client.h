@@ -17,13 +17,15 @@ bool HasOnlyTag(const Received& answer, const std::string& tag);
 /// A client that keeps asking on a thread of its own, and fails the test when it gets a wrong or second answer.
 class BusyClient {
 public:
-    enum Mood { Working, Stalled, Vanishing };
+    /// A resting client asks nothing new, but takes the answers that it is owed.
+    enum Mood { Working, Stalled, Vanishing, Resting };
 
     BusyClient(uint16_t port, uint32_t seed);
     ~BusyClient();
 
     /// Stalled lasts until the next call; a client that has vanished comes back by itself.
     void Set(Mood mood) { m_mood = mood; }
+    Mood Get() const { return m_mood; }
     size_t GoodAnswers() const { return m_goodAnswers; }
 
 private:

@@ -3,6 +3,8 @@
 #include <list>
 
 #include "platform/clock.h"
+#include "platform/format.h"
+#include "sim/sms.h"
 #include "tests/e2e/faults/busy_client.h"
 #include "tests/rig/process_usage.h"
 #include "tests/rig/service_test.h"
@@ -11,10 +13,20 @@ namespace trv::test {
 namespace {
 
 constexpr size_t kClients = 20;
+/// The status word of AT+CMGL that lists every message.
+constexpr uint32_t kAnyStatus = 4;
 
 uint32_t FromEnvironment(const char* name, uint32_t otherwise) {
     const char* value = std::getenv(name);
     return value ? static_cast<uint32_t>(std::stoul(value)) : otherwise;
+}
+
+/// An SMS-DELIVER from +1234 in UCS-2, which says `text`.
+std::string Deliver(std::string_view text) {
+    std::string data;
+    for (const char unit : text)
+        data += Format("%04X", unit);
+    return Format("000404912143000812304050607000%02X%s", data.size() / 2, data);
 }
 
 class Faults : public ServiceTest {
@@ -69,7 +81,52 @@ protected:
         victim.Set(BusyClient::Working);
     }
 
-    void Vanish() { Anyone().Set(BusyClient::Vanishing); }
+    void Vanish() {
+        BusyClient& victim = Anyone();
+        victim.Set(BusyClient::Vanishing);
+        ASSERT_TRUE(Eventually([&] { return victim.Get() != BusyClient::Vanishing; }));
+    }
+
+    /// A few messages in each storage of the module, which every fault has to leave readable.
+    void StoreMessages() {
+        const auto module = modem.Get<sim::Sms>();
+        for (int i = 0; i < 3; ++i) {
+            for (sim::Sms::Storage* storage : {&module.feature->phone, &module.feature->sim}) {
+                stored.push_back(Deliver(Format("%s %d", storage->name, i)));
+                storage->Add({sim::Sms::Unread, stored.back()});
+            }
+        }
+    }
+
+    void ExpectEveryStoredMessage() {
+        // Behind what the others have asked, where a connection may be waiting for its address. As long as
+        // that keeps the modem busy, the service is working through it.
+        for (BusyClient& other : others)
+            other.Set(BusyClient::Resting);
+        const uint32_t packetId = client.Send(TRV_CMD_SMS_READ_ALL_PDU, Words(kAnyStatus));
+        std::optional<Received> answer;
+        for (uint32_t lastBusy = os::TickCount(); !answer && os::TickCount() - lastBusy < 20000; Advance(100)) {
+            modem.ClearCommands();
+            for (const Received& response : client.TakeResponses(10)) {
+                if (response.PacketId == packetId)
+                    answer = response;
+            }
+            if (!modem.Commands().empty())
+                lastBusy = os::TickCount();
+        }
+        for (BusyClient& other : others)
+            other.Set(BusyClient::Working);
+        ASSERT_TRUE(answer) << "the stored messages cannot be read";
+        ASSERT_EQ(answer->ErrorCode, TRV_NO_ERRORS);
+        PayloadReader in{answer->payload};
+        std::vector<std::string> read(in.U32());
+        for (std::string& pdu : read) {
+            in.Raw(12);
+            pdu = in.Text();
+        }
+        ASSERT_TRUE(in.Done());
+        EXPECT_THAT(read, testing::UnorderedElementsAreArray(stored));
+    }
 
     BusyClient& Anyone() { return *std::next(others.begin(), static_cast<long>(random() % others.size())); }
 
@@ -121,12 +178,15 @@ protected:
     const uint32_t seed = FromEnvironment("TRV_SEED", 1);
     std::mt19937 random{seed};
     std::list<BusyClient> others;
+    std::vector<std::string> stored;
 };
 
 TEST_F(Faults, LeaveAWorkingServiceThatHasLostAndLeakedNothing) {
     std::printf("TRV_SEED=%u\n", seed);
+    std::fflush(stdout);
     modem.On("+TAG", [](const sim::Command& command) { return sim::Answer("tag " + command.Text(0)); });
     pc.Set("NCoreClients", kClients);
+    StoreMessages();
     StartWithModemAndNoLog();
     const ProcessUsage before = UsageOf(*service);
 
@@ -138,6 +198,7 @@ TEST_F(Faults, LeaveAWorkingServiceThatHasLostAndLeakedNothing) {
         SCOPED_TRACE(testing::Message() << "TRV_SEED=" << seed << ", fault " << i << ": " << name);
         ASSERT_NO_THROW((this->*fault)());
         ASSERT_NO_THROW(AwaitWorkingService());
+        ASSERT_NO_THROW(ExpectEveryStoredMessage());
     }
     for (const BusyClient& other : others)
         EXPECT_GT(other.GoodAnswers(), 0u);
