@@ -99,20 +99,14 @@ protected:
     }
 
     void ExpectEveryStoredMessage() {
-        // Behind what the others have asked, where a connection may be waiting for its address. As long as
-        // that keeps the modem busy, the service is working through it.
         for (BusyClient& other : others)
             other.Set(BusyClient::Resting);
-        const uint32_t packetId = client.Send(TRV_CMD_SMS_READ_ALL_PDU, Words(kAnyStatus));
         std::optional<Received> answer;
-        for (uint32_t lastBusy = os::TickCount(); !answer && os::TickCount() - lastBusy < 20000; Advance(100)) {
-            modem.ClearCommands();
-            for (const Received& response : client.TakeResponses(10)) {
-                if (response.PacketId == packetId)
-                    answer = response;
-            }
-            if (!modem.Commands().empty())
-                lastBusy = os::TickCount();
+        for (int attempt = 0; attempt < 3 && !(answer && answer->ErrorCode == TRV_NO_ERRORS); ++attempt) {
+            // A link that a stuck command has restarted refuses it until the module is back.
+            if (answer)
+                AwaitWorkingService();
+            answer = AwaitAnswer(client.Send(TRV_CMD_SMS_READ_ALL_PDU, Words(kAnyStatus)));
         }
         for (BusyClient& other : others)
             other.Set(BusyClient::Working);
@@ -126,6 +120,32 @@ protected:
         }
         ASSERT_TRUE(in.Done());
         EXPECT_THAT(read, testing::UnorderedElementsAreArray(stored));
+    }
+
+    /// Behind what the others have asked, where a connection may be checking its address every 250 ms. While
+    /// the modem is busy, the service is working through it.
+    std::optional<Received> AwaitAnswer(uint32_t packetId) {
+        for (int timeOuts = 0; timeOuts < 3; ++timeOuts) {
+            for (uint32_t lastBusy = os::TickCount(); os::TickCount() - lastBusy < 20000; Advance(250)) {
+                modem.ClearCommands();
+                for (const Received& response : client.TakeResponses(10)) {
+                    if (response.PacketId == packetId)
+                        return response;
+                }
+                if (!modem.Commands().empty())
+                    lastBusy = os::TickCount();
+            }
+            // A fault has eaten an echo or an answer, and a command is waiting for its time-out.
+            Advance(121000);
+        }
+        return std::nullopt;
+    }
+
+    /// Once the waits that the service has begun are over: a delayed event has a thread of its own meanwhile.
+    ProcessUsage QuietUsage() {
+        Advance(60000);
+        Settle();
+        return UsageOf(*service);
     }
 
     BusyClient& Anyone() { return *std::next(others.begin(), static_cast<long>(random() % others.size())); }
@@ -188,7 +208,7 @@ TEST_F(Faults, LeaveAWorkingServiceThatHasLostAndLeakedNothing) {
     pc.Set("NCoreClients", kClients);
     StoreMessages();
     StartWithModemAndNoLog();
-    const ProcessUsage before = UsageOf(*service);
+    const ProcessUsage before = QuietUsage();
 
     while (others.size() + 1 < kClients)
         others.emplace_back(port, random());
@@ -207,7 +227,7 @@ TEST_F(Faults, LeaveAWorkingServiceThatHasLostAndLeakedNothing) {
     Settle();
 
     EXPECT_TRUE(Eventually([&] {
-        const ProcessUsage now = UsageOf(*service);
+        const ProcessUsage now = QuietUsage();
         return now.threads == before.threads && now.descriptors == before.descriptors;
     })) << UsageOf(*service).threads
         << " threads and " << UsageOf(*service).descriptors << " descriptors, from " << before.threads
