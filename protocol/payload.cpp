@@ -51,7 +51,7 @@ std::u16string PayloadReader::Units(size_t count) {
     PayloadReader units{Raw(count <= Remaining() ? count * 2 : count)};
     std::u16string text;
     while (units.Remaining() > 0)
-        text += units.U16();
+        text += static_cast<char16_t>(units.U16());
     return text;
 }
 

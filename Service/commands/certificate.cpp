@@ -10,7 +10,7 @@
 namespace trv {
 namespace {
 
-constexpr size_t kMaxCertificateSize = 64 * 1024;
+constexpr size_t kMaxCertificateSize = size_t{64} * 1024;
 
 /// The service may read files that the client may not, so nothing of the content reaches the log.
 class CCmdInstallCert final : public CCmd {

@@ -37,7 +37,7 @@ constexpr char kUpdated[] = "00";
 constexpr char kNotUpdated[] = "01";
 
 bool IsLoci(std::string_view text) {
-    return text.size() == 2 * kLociBytes && IsHexDigits(text);
+    return text.size() == size_t{2} * kLociBytes && IsHexDigits(text);
 }
 
 /// A refresh can leave the SIM saying that its location is up to date while it names no network. This gives it

@@ -19,7 +19,7 @@ namespace {
 
 constexpr size_t kMaxReplyBytes = 511;
 constexpr size_t kMaxRequestChars = 511;
-constexpr size_t kMaxSettingBytes = 2 * 256;
+constexpr size_t kMaxSettingBytes = size_t{2} * 256;
 constexpr char kUploadPath[] = "/cgi-bin/cf_logger.cgi";
 
 bool WithLac(int32_t serviceType) {

@@ -28,7 +28,7 @@ constexpr uint32_t kEphemerisUpdateMinutes = 30;
 constexpr int kDefaultLtoUpdateHours = 12;
 constexpr uint32_t kUploadTimeoutMs = 50000;
 /// In bytes: the provider's key block and the DES key with its initialisation vector, in hexadecimal.
-constexpr size_t kMaxKeySettingBytes = 2 * (2 * 280 + 1);
+constexpr size_t kMaxKeySettingBytes = size_t{2} * (2 * 280 + 1);
 
 /// The time of the last successful daytime query, which the decoder asks for.
 std::mutex g_timeMutex;

@@ -20,7 +20,7 @@ int CzvkReg::GetStringValue(size_t maxBytes, std::string& value) const {
         return error;
     std::u16string text;
     for (size_t at = 0; at + 1 < stored.data.size() && WordAt(stored.data, at) != 0; at += 2)
-        text += WordAt(stored.data, at);
+        text += static_cast<char16_t>(WordAt(stored.data, at));
     value = ToUtf8(text);
     return 0;
 }

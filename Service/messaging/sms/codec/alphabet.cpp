@@ -47,9 +47,9 @@ constexpr uint8_t kEuroByte = 0x80;
 constexpr std::array<uint16_t, 256> CodePageToGsmTable = [] {
     std::array<uint16_t, 256> table{};
     table.fill(kQuestionMark);
-    for (uint16_t code = 0; code < GsmToUnicodeTable.size(); ++code) {
+    for (size_t code = 0; code < GsmToUnicodeTable.size(); ++code) {
         if (const char16_t character = GsmToUnicodeTable[code]; character <= 0xFF && code != kEscape)
-            table[character] = code;
+            table[character] = static_cast<uint16_t>(code);
     }
     for (const Escaped& escaped : kDefaultEscapes)
         table[escaped.character == kEuro ? kEuroByte : escaped.character] = kAfterEscape | escaped.code;
