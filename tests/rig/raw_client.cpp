@@ -127,6 +127,15 @@ size_t RawClient::CountEvents(uint32_t eventId) {
     return std::count_if(m_received.begin(), m_received.end(), IsEvent(eventId));
 }
 
+std::vector<Received> RawClient::TakeEvents() {
+    ReceiveWaiting();
+    const auto isEvent = [](const Received& packet) { return packet.CmdType == TRV_TYPE_EVENT; };
+    std::vector<Received> events;
+    std::copy_if(m_received.begin(), m_received.end(), std::back_inserter(events), isEvent);
+    std::erase_if(m_received, isEvent);
+    return events;
+}
+
 void RawClient::ForgetEvents() {
     ReceiveWaiting();
     std::erase_if(m_received, [](const Received& packet) { return packet.CmdType == TRV_TYPE_EVENT; });

@@ -47,6 +47,8 @@ public:
     Received WaitForEvent(uint32_t eventId, int32_t firstWord);
     /// The events with this id that have arrived and not been taken.
     size_t CountEvents(uint32_t eventId);
+    /// Every event that has arrived and not been taken, in the order in which they came.
+    std::vector<Received> TakeEvents();
     void ForgetEvents();
 
     const os::Socket& Socket() const { return m_socket; }

@@ -53,7 +53,7 @@ TEST_F(PredictiveData, IsFetchedOnlyWhenAClientAllowsIt) {
               TRV_INVALID_PARAMETER);
 
     Want("/pgps", 5);
-    client.WaitForEvent(TRV_EVENT_GPS_ASSISTANCE_DATA_EVENT);
+    EXPECT_TRUE(client.WaitForEvent(TRV_EVENT_GPS_ASSISTANCE_DATA_EVENT).payload.empty());
     EXPECT_EQ(web.Requests("/pgps"), 0u);
     EXPECT_EQ(client.Request(TRV_CMD_ALLOW_ASSISTED_GPS_DATA_DOWNLOAD, Words(1)).ErrorCode, TRV_NO_ERRORS);
     ASSERT_TRUE(Eventually([&] { return !Received().empty(); }));

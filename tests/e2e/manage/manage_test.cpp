@@ -198,7 +198,7 @@ struct SimRefresh : ServiceTest {
     void Refresh(const std::string& files) {
         modem.Send("\r\n*ESTKRSH: 1\r\n\r\n" + files + "\r\n");
         client.WaitForEvent(TRV_EVENT_CUSTOM_UNSOLICITED, [&](const Received& e) { return e.Text() == files; });
-        client.WaitForEvent(TRV_EVENT_SAT_REFRESH);
+        EXPECT_TRUE(client.WaitForEvent(TRV_EVENT_SAT_REFRESH).payload.empty());
     }
 };
 

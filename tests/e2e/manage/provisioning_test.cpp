@@ -34,7 +34,8 @@ struct Provisioning : ServiceTest {
     void Install(sim::Provisioning::Document document) {
         document.pin = "1234";
         modem.Get<sim::Provisioning>()->Receive(++m_id, std::move(document));
-        client.WaitForEvent(TRV_EVENT_NEW_PROVISIONING_DOCUMENT);
+        EXPECT_EQ(client.WaitForEvent(TRV_EVENT_NEW_PROVISIONING_DOCUMENT).payload, Words(m_id, 1))
+            << "the document's id, and that it asks for a PIN";
         EXPECT_EQ(Own(IMbnProvisioningGetNew())->VerifyProvisioningDocument(m_id, 1, MBN_TEXT("1234")), MBN_OK);
     }
     /// Waits until the service has read all that it takes from the document.
