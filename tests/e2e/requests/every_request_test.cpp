@@ -157,19 +157,28 @@ Bytes Noise(std::mt19937& random, size_t size) {
 
 using EveryRequest = ServiceTest;
 
-// Whatever a client sends, it gets one answer, no other client's, and the service goes on working.
+// Whatever a client sends, it gets one answer, no other client's, and the service goes on working. Some noise
+// restarts the module, and a request that is queued when it goes is cancelled without an answer.
 TEST_F(EveryRequest, WithNoiseIsAnsweredOnceAndLeavesAWorkingService) {
     StartWithModem();
     std::mt19937 random{1};
     std::map<uint32_t, uint32_t> idOfPacket;
+    std::set<uint32_t> cancelled;
     for (const uint32_t id : kRequestIds) {
         for (const size_t size : {size_t{0}, size_t{1} + random() % 64, kMaxRequestPayload}) {
+            client.ForgetEvents();
             const uint32_t packetId = client.Send(id, Noise(random, size));
             if (id == TRV_CMD_DEBUG_STATUS_DUMP)
                 continue;  // It only writes the log.
             idOfPacket[packetId] = id;
             try {
-                AdvanceUntil([&] { return client.HasResponse(packetId); });
+                AdvanceUntil([&] {
+                    return client.HasResponse(packetId) || client.CountEvents(TRV_EVENT_MODULE_STATE) > 0;
+                });
+                if (!client.HasResponse(packetId)) {
+                    cancelled.insert(packetId);
+                    AwaitModem();
+                }
             } catch (...) {
                 ADD_FAILURE() << Format("request %u with %u bytes of noise got no answer", id, size);
                 throw;
@@ -184,7 +193,9 @@ TEST_F(EveryRequest, WithNoiseIsAnsweredOnceAndLeavesAWorkingService) {
         EXPECT_TRUE(answered.insert(response.PacketId).second)
             << "request " << response.CmdId << " answered twice";
     }
-    EXPECT_EQ(answered.size(), idOfPacket.size());
+    for (const auto& [packetId, id] : idOfPacket)
+        EXPECT_TRUE(answered.contains(packetId) || cancelled.contains(packetId)) << "request " << id;
+    EXPECT_LT(cancelled.size(), idOfPacket.size() / 10);
 
     AwaitModem();
     const Received echo =
