@@ -59,8 +59,9 @@ bool RawClient::Receive(uint32_t timeoutMs) {
             throw std::runtime_error{"the service sent a broken packet"};
         if (rest.size() < kPacketHeaderSize + header->PayloadSize)
             break;
-        m_received.push_back(
-            {CommandPacket::From(*header, rest.subspan(kPacketHeaderSize, header->PayloadSize))});
+        Received packet{CommandPacket::From(*header, rest.subspan(kPacketHeaderSize, header->PayloadSize))};
+        if (packet.CmdType != TRV_TYPE_RESPONSE || !m_abandoned.erase(packet.PacketId))
+            m_received.push_back(std::move(packet));
         rest = rest.subspan(kPacketHeaderSize + header->PayloadSize);
     }
     m_stream = ToBytes(rest);
@@ -93,6 +94,30 @@ Received RawClient::WaitForResponse(uint32_t packetId) {
 bool RawClient::HasResponse(uint32_t packetId) {
     ReceiveWaiting();
     return std::any_of(m_received.begin(), m_received.end(), IsResponse(packetId));
+}
+
+std::optional<Received> RawClient::RequestUnlessModuleChanges(uint32_t cmdId) {
+    const auto changes = [this] {
+        return std::count_if(m_received.begin(), m_received.end(), IsEvent(TRV_EVENT_MODULE_STATE));
+    };
+    ReceiveWaiting();
+    const auto before = changes();
+    const uint32_t packetId = Send(cmdId);
+    for (const uint32_t start = os::TickCount(); os::TickCount() - start < kPatienceMs;) {
+        if (const auto found = std::find_if(m_received.begin(), m_received.end(), IsResponse(packetId));
+            found != m_received.end()) {
+            Received packet = std::move(*found);
+            m_received.erase(found);
+            return packet;
+        }
+        if (changes() > before) {
+            m_abandoned.insert(packetId);
+            return std::nullopt;
+        }
+        if (!Receive(1000))
+            throw HungUp{Format("the service hung up before the response to packet %u", packetId)};
+    }
+    throw std::runtime_error{Format("waited in vain for the response to packet %u", packetId)};
 }
 
 std::vector<Received> RawClient::TakeResponses(uint32_t timeoutMs) {

@@ -2,6 +2,8 @@
 
 #include <deque>
 #include <functional>
+#include <optional>
+#include <set>
 #include <stdexcept>
 
 #include "platform/socket.h"
@@ -39,6 +41,9 @@ public:
     Received Request(uint32_t cmdId, Bytes payload = {}) {
         return WaitForResponse(Send(cmdId, std::move(payload)));
     }
+    /// Like Request(), but nothing when the module's state changes first: that cancels the requests that the
+    /// service has queued, without an answer. An answer that still comes is dropped.
+    std::optional<Received> RequestUnlessModuleChanges(uint32_t cmdId);
 
     using Filter = std::function<bool(const Received&)>;
     /// Takes the oldest event with this id that passes the filter, and drops the older ones that do not.
@@ -62,6 +67,8 @@ private:
     os::Socket m_socket;
     Bytes m_stream;
     std::deque<Received> m_received;
+    /// Requests whose answers nobody waits for any more.
+    std::set<uint32_t> m_abandoned;
     uint32_t m_nextPacketId = 1;
 };
 

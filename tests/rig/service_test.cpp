@@ -2,6 +2,10 @@
 
 #include <fcntl.h>
 
+#include <algorithm>
+#include <deque>
+#include <filesystem>
+
 #include "platform/files.h"
 #include "platform/registry.h"
 
@@ -20,17 +24,50 @@ void Require(const std::string& what, const std::function<bool()>& condition) {
         throw std::runtime_error{"waited in vain for " + what};
 }
 
-/// The last lines, without those that say most and tell least.
+/// The last lines of a kind, whole.
+class Tail {
+public:
+    explicit Tail(size_t lines) : m_limit(lines) {}
+    void Add(std::string_view line) {
+        m_lines.push_back(line);
+        if (m_lines.size() > m_limit)
+            m_lines.pop_front();
+    }
+    std::string Text() const {
+        std::string text;
+        for (const std::string_view line : m_lines)
+            text += line;
+        return text.empty() ? "none\n" : text;
+    }
+
+private:
+    size_t m_limit;
+    std::deque<std::string_view> m_lines;
+};
+
+/// Commands that were dropped from the queue, whose clients get no answer, and then the last lines, without
+/// those that say most and tell least.
 std::string Digest(std::string_view log) {
-    std::string digest;
+    Tail cancelled{30}, last{120};
     for (size_t end = 0; (end = log.find('\n')) != log.npos; log.remove_prefix(end + 1)) {
         const std::string_view line = log.substr(0, end + 1);
+        if (line.find("for unprocessed termination") != line.npos)
+            cancelled.Add(line);
         if (line.find("Packet not processed") != line.npos)
             continue;
         if (int level = 0; std::sscanf(std::string{line}.c_str(), "%*s %*s %d", &level) == 1 && level > 2)
-            digest += line;
+            last.Add(line);
     }
-    return digest.substr(digest.size() - std::min<size_t>(digest.size(), 6000));
+    return "---- Cancelled without an answer ----\n" + cancelled.Text() + "---- The end of the log ----\n" +
+           last.Text();
+}
+
+/// In the working directory, named after the test.
+std::string KeptLogPath() {
+    const testing::TestInfo* test = testing::UnitTest::GetInstance()->current_test_info();
+    std::string name = test ? std::string{test->test_suite_name()} + "." + test->name() : "rig";
+    std::replace(name.begin(), name.end(), '/', '_');
+    return std::filesystem::absolute(name + ".trelvane.log").string();
 }
 
 }  // namespace
@@ -44,8 +81,13 @@ RigTest::RigTest() {
 }
 
 RigTest::~RigTest() {
-    if (HasFailure())
-        std::printf("---- The end of the log ----\n%s\n", Digest(Log()).c_str());
+    if (!HasFailure())
+        return;
+    const std::string log = Log();
+    const std::string kept = KeptLogPath();
+    if (os::WriteFileAtomically(kept, log))
+        std::printf("---- The whole log is in %s ----\n", kept.c_str());
+    std::printf("%s\n", Digest(log).c_str());
 }
 
 size_t RigTest::CountInLog(std::string_view text) const {
@@ -69,8 +111,10 @@ void RigTest::ConnectClient(size_t start) {
 }
 
 bool RigTest::IsServing() {
-    // It takes its turn in the queue, but sends no AT command.
-    return client.Request(TRV_CMD_GET_IP_ADDRESS).ErrorCode == TRV_NO_ERRORS;
+    // It takes its turn in the queue, but sends no AT command. A module that is lost or found meanwhile, as
+    // after a reset that the service has not noticed yet, cancels it without an answer.
+    const std::optional<Received> response = client.RequestUnlessModuleChanges(TRV_CMD_GET_IP_ADDRESS);
+    return response && response->ErrorCode == TRV_NO_ERRORS;
 }
 
 void RigTest::Settle() {

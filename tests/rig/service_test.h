@@ -12,7 +12,8 @@ namespace trv::test {
 /// A file that the build made for the installation.
 std::string Shipped(std::string_view name);
 
-/// What a test has whichever system the service runs on. The log of a failed test is printed.
+/// What a test has whichever system the service runs on. A failed test prints a digest of the log and keeps
+/// the whole of it in the working directory.
 class RigTest : public testing::Test {
 protected:
     RigTest();
@@ -27,7 +28,8 @@ protected:
 
     /// Connects `client` after the service's `start`-th start.
     void ConnectClient(size_t start);
-    /// Whether requests get past the gate; when they do, this waits for those that are queued.
+    /// Whether requests get past the gate; when they do, this waits for those that are queued. False too when
+    /// the module is lost or found meanwhile, which cancels them.
     bool IsServing();
     /// Waits until the service is serving and has nothing more to ask the modem.
     void Settle();

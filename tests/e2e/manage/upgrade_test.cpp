@@ -59,6 +59,8 @@ TEST_F(Upgrade, APackageThatIsThereAtStartUpIsInstalledWithoutAsking) {
     StartService();
     modem.Plug();
     AdvanceUntil([&] { return Modem()->revision == "R2"; });
+    // Until the service has noticed the reset, the module it set up before looks ready.
+    client.WaitForEvent(TRV_EVENT_MODULE_STATE, MODULE_STATE_ABSENT);
     AwaitModem();
     EXPECT_THAT(Events(TRV_EVENT_UPGRADE_NOTIF), testing::ElementsAre(3));
     EXPECT_EQ(client.CountEvents(TRV_EVENT_UPGRADE_PROGRESS), 0u);
