@@ -12,6 +12,7 @@
 #include "platform/registry.h"
 #include "platform/text.h"
 #include "tests/Service/lto/lto_builder.h"
+#include "tests/Service/lto/posix/encrypted_files.h"
 #include "tests/e2e/assistance/web_server.h"
 #include "tests/support/test_pc.h"
 
@@ -98,6 +99,36 @@ TEST_F(OrbitsHost, TurnsTheFileIntoTheModulesEphemerisCommands) {
     EXPECT_EQ(line.substr(162, 4), Format("%04x", static_cast<uint32_t>(negative[34]) & 0xFFFF));  // IDOT
 
     EXPECT_FALSE(orbits.ConvLtoData(pc.Path("none.dat")));
+}
+
+std::string Hex(ByteView bytes) {
+    std::string text;
+    for (const uint8_t byte : bytes)
+        text += Format("%02X", byte);
+    return text;
+}
+
+TEST_F(OrbitsHost, ReadsAnEncryptedFileWithTheKeyOfTheSettings) {
+    using Keys = lto::testing::EncryptedFile;
+    Keys::SetUpTestSuite();
+    const Bytes file = MakeFile(
+        {.encrypted = 1,
+         .dataSets = {{static_cast<uint32_t>(kGpsNow), Keys::Enciphered(PlainModel({SampleRecord(8)}))}},
+         .wrappedKey = Keys::Wrapped(Keys::dataKey)});
+    pc.Write("lto.dat", AsText(file));
+    web.Serve("/daytime", kDaytime);
+    SetDaytimeServers({web.Url("/daytime")});
+    int32_t week = 0, timeOfWeek = 0;
+    ASSERT_TRUE(orbits.GetGPSTime(week, timeOfWeek));
+
+    EXPECT_FALSE(orbits.ConvLtoData(path));
+    const lto::KeyMaterial keys = Keys::Keys();
+    TestPc::Set("LtoKeyBlock", Hex(keys.keyBlock));
+    TestPc::Set("LtoKeyBlockKey", Hex(keys.blockKey));
+    ASSERT_TRUE(orbits.ConvLtoData(path));
+    ASSERT_EQ(orbits.Ephemerides().size(), 1u);
+    EXPECT_EQ(orbits.Ephemerides()[0].data.substr(0, 2), "08");
+    Keys::TearDownTestSuite();
 }
 
 // The list is read once for the life of the process, as the service reads it.

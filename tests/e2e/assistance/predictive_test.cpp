@@ -77,6 +77,16 @@ TEST_F(PredictiveData, IsFetchedOnlyWhenAClientAllowsIt) {
     EXPECT_EQ(client.Request(TRV_CMD_GET_ASSISTED_GPS_DATA_EVENT_STATE).payload, Words(0));
 }
 
+TEST_F(PredictiveData, AnOpenQuestionIsRefusedWhenTheModuleGoes) {
+    EXPECT_EQ(client.Request(TRV_CMD_ENABLE_ASSISTED_GPS_DATA_EVENT).ErrorCode, TRV_NO_ERRORS);
+    Want("/pgps");
+    client.WaitForEvent(TRV_EVENT_GPS_ASSISTANCE_DATA_EVENT);
+    modem.Unplug();
+    WaitForLog("PGPS data download failed - not allowed");
+    EXPECT_EQ(CountInLog("GPS data download not allowed!"), 0u);
+    EXPECT_EQ(web.Requests("/pgps"), 0u);
+}
+
 TEST_F(PredictiveData, ARefusedDataCommandSkipsTheBlockAndStillTurnsEchoOn) {
     modem.FailNext("*EEGPSEEDATA=1,");
     Want("/pgps");
