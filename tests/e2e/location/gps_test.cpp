@@ -202,6 +202,27 @@ TEST_F(Gps, OpeningAndClosingTheGpsPortSwitchesGps) {
     }
 }
 
+TEST_F(Gps, AutoSensingHoldsTheFixIntervalToWhatTheModeTakes) {
+    os::CreateRegistryKey(kGpsPortKey);
+    Start();
+    struct Case {
+        int32_t mode, interval;
+        const char* sent;
+    };
+    for (const auto& [mode, interval, sent] :
+         {Case{GPS_MODE_STANDALONE, 75, "AT*E2GPSCTL=1,1"}, {GPS_MODE_SUPL, 1, "AT*E2GPSCTL=3,2"}}) {
+        ASSERT_EQ(client.Request(TRV_CMD_SET_GPS_AUTOSENSING, Words(1, mode, interval)).ErrorCode,
+                  TRV_NO_ERRORS);
+        // What was asked for is stored as it is.
+        EXPECT_EQ(client.Request(TRV_CMD_GET_GPS_AUTOSENSING).payload, Words(1, mode, interval));
+        os::WriteRegistry(kGpsPortKey, "OpenHandles", 1u);
+        WaitForStatus(GPS_STATUS_TRACKING, mode);
+        EXPECT_EQ(modem.Count(sent), 1u) << sent;
+        os::WriteRegistry(kGpsPortKey, "OpenHandles", 0u);
+        WaitForStatus(GPS_STATUS_OFF, GPS_MODE_OFF);
+    }
+}
+
 TEST_F(Gps, TheOlderModuleGivesAFixFromItsNmeaPort) {
     Receiver()->fixDelayMs = 0;
     Start(sim::Modem::Older);
