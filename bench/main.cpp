@@ -88,11 +88,12 @@ private:
         os::Sleep(kIdleSeconds * 1000);
         const test::ProcessUsage after = test::UsageOf(*service);
 
-        // Every timer that runs while a ready modem sits idle, with how often it fires. The two monitors that
-        // retry (the internet monitor 20 times, the GPS auto-sensing set-up 10 times) are still at it here.
+        // Every timer that runs while a ready modem sits idle, with how often it fires. The internet monitor
+        // polls for its first 20 times, so it is still at it here.
         constexpr std::pair<const char*, uint32_t> kTimers[] = {
-            {"the API thread's select", 5},      {"the statistics thread", 10},
-            {"the internet monitor's poll", 10}, {"the GPS auto-sensing set-up retry", 10},
+            {"the API thread's select", 5},
+            {"the statistics thread", 10},
+            {"the internet monitor's poll", 10},
             {"the main loop's idle wait", 30},
         };
         long expected = 0;
