@@ -127,5 +127,15 @@ TEST_F(Lto, FallsBackToStandaloneAndKeepsTheLastGoodFileWhenThePreparationFails)
     EXPECT_EQ(web.Requests("/lto.dat"), downloads);
 }
 
+TEST_F(Lto, FallsBackToStandaloneWhenARefreshCannotBePrepared) {
+    Start();
+    EXPECT_EQ(StartLto(), TRV_NO_ERRORS);
+    WaitForStatus(GPS_STATUS_TRACKING, GPS_MODE_LTO);
+    web.Serve("/daytime", "", 404);
+    AdvanceUntil([&] { return CountInLog("fallback to standalone (GpsFallbackStatus 0->9)") == 1; }, 10000);
+    WaitForStatus(GPS_STATUS_TRACKING, GPS_MODE_STANDALONE);
+    EXPECT_EQ(Receiver()->ephemerides, 3);
+}
+
 }  // namespace
 }  // namespace trv::test
