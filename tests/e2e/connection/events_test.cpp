@@ -63,17 +63,29 @@ TEST_F(Events, TheStateGoesToTheClientThatAsksForItInItsOrder) {
     const uint32_t request = late.Send(TRV_CMD_GET_STATUS);
     const Received answer = late.WaitForResponse(request);
     EXPECT_EQ(answer.ErrorCode, TRV_NO_ERRORS);
-
-    std::vector<uint32_t> ids;
-    for (const Received& event : late.TakeEvents()) {
-        ids.push_back(event.CmdId);
-        EXPECT_EQ(event.ClientId, answer.ClientId) << event.CmdId;
-    }
     EXPECT_NE(answer.ClientId, kAllClients);
-    EXPECT_THAT(ids, ElementsAre(TRV_EVENT_MODULE_STATE, TRV_EVENT_CFUN_UPDATE, TRV_EVENT_SIMLOCK,
-                                 TRV_EVENT_NET_REGISTRATION, TRV_EVENT_CONNECTION, TRV_EVENT_GPS_STATUS,
-                                 TRV_EVENT_PS_REGISTRATION_STATE, TRV_EVENT_CS_REGISTRATION_STATE,
-                                 TRV_EVENT_CURRENT_CELL_INFO));
+
+    std::vector<std::pair<uint32_t, Bytes>> events;
+    for (const Received& event : late.TakeEvents()) {
+        events.emplace_back(event.CmdId, event.payload);
+        EXPECT_EQ(event.ClientId, answer.ClientId) << event.CmdId;
+        EXPECT_EQ(event.ErrorCode, TRV_NO_ERRORS) << event.CmdId;
+    }
+    const Bytes cell = PayloadWriter{}.I32(0x22).Text("0001B2C3").Text("001").Text("01").Text("00A1").Take();
+    EXPECT_THAT(
+        events,
+        ElementsAre(
+            std::pair{TRV_EVENT_MODULE_STATE, Words(MODULE_STATE_READY)},
+            std::pair{TRV_EVENT_CFUN_UPDATE, Words(RADIO_ON)}, std::pair{TRV_EVENT_SIMLOCK, Words(SIM_READY)},
+            std::pair{
+                TRV_EVENT_NET_REGISTRATION,
+                PayloadWriter{}.I32(REG_HOME).I32(0x22).Text("Test Network").Text("00101").Align().Take()},
+            std::pair{TRV_EVENT_CONNECTION,
+                      PayloadWriter{}.I32(CONNECTION_DISCONNECTED).Text("0.0.0.0").Take()},
+            std::pair{TRV_EVENT_GPS_STATUS, Words(GPS_STATUS_OFF, 0, GPS_MODE_OFF, 0)},
+            std::pair{TRV_EVENT_PS_REGISTRATION_STATE, Words(REG_HOME)},
+            std::pair{TRV_EVENT_CS_REGISTRATION_STATE, Words(REG_HOME)},
+            std::pair{TRV_EVENT_CURRENT_CELL_INFO, cell}));
     Settle();
     EXPECT_THAT(client.TakeEvents(), testing::IsEmpty());
 }
