@@ -4,6 +4,7 @@
 #include "SDK/parsers.h"
 #include "SDK/registration.h"
 #include "SDK/subscriber_information.h"
+#include "SDK/trelvane_connection.h"
 #include "platform/clock.h"
 #include "platform/text.h"
 #include "protocol/module_types.h"
@@ -306,22 +307,37 @@ private:
 }  // namespace
 }  // namespace trv
 
+namespace trv {
+namespace {
+
+/// Each getter also opens the connection, should it not have started for the first object.
+template <class Wanted>
+Wanted* InterfaceSingleton() {
+    Wanted* const device = Singleton<Interface, Wanted>();
+    if (device)
+        TrelvaneConnection::GetInstance().Open();
+    return device;
+}
+
+}  // namespace
+}  // namespace trv
+
 namespace trelvane {
 
 IMbnInterface* IMbnInterfaceGetInstance() {
-    return trv::Singleton<trv::Interface, IMbnInterface>();
+    return trv::InterfaceSingleton<IMbnInterface>();
 }
 
 IMbnInterfaceEx_1* IMbnInterfaceGetInstanceEx_1() {
-    return trv::Singleton<trv::Interface, IMbnInterfaceEx_1>();
+    return trv::InterfaceSingleton<IMbnInterfaceEx_1>();
 }
 
 IMbnInterfaceEx_2* IMbnInterfaceGetInstanceEx_2() {
-    return trv::Singleton<trv::Interface, IMbnInterfaceEx_2>();
+    return trv::InterfaceSingleton<IMbnInterfaceEx_2>();
 }
 
 IMbnInterfaceEx_3* IMbnInterfaceGetInstanceEx_3() {
-    return trv::Singleton<trv::Interface, IMbnInterfaceEx_3>();
+    return trv::InterfaceSingleton<IMbnInterfaceEx_3>();
 }
 
 }  // namespace trelvane

@@ -25,8 +25,10 @@ bool LoadDebugLog() {
     os::SharedLibrary& library = g_kept.library;
     if (!library)
         library = os::SharedLibrary{os::JoinPath(os::ModuleFolder(), name)};
-    if (std::u16string folder;
-        !library && os::ReadRegistry(os::kProductKey, "TrelvanePath", folder) && !folder.empty())
+    // The folder is read into 200 bytes with its NUL; one that does not fit is not used.
+    constexpr size_t kMaxFolderUnits = 99;
+    if (std::u16string folder; !library && os::ReadRegistry(os::kProductKey, "TrelvanePath", folder) &&
+                               !folder.empty() && folder.size() <= kMaxFolderUnits)
         library = os::SharedLibrary{os::JoinPath(ToUtf8(folder), name)};
 
     log::g_entry = library.Find<log::Entry>("DbgPrintf");

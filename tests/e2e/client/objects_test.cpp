@@ -1,6 +1,7 @@
 // The objects of the client library against the real service and the simulated modem: what each sends has
 // to be what the service reads, and what it reads has to be what the service sends.
 
+#include "sim/gps.h"
 #include "tests/SDK/support/journal.h"
 #include "tests/rig/service_test.h"
 
@@ -153,6 +154,46 @@ TEST_F(Objects, RelayAMessageAndReadItBack) {
     EXPECT_EQ(std::string{data}, "a, b");
     EXPECT_EQ(journal.Completion(relay->DeleteMessage(1, &journal.requestId)), "10 DeleteMessage 0");
     EXPECT_NE(relay->SyncReadMessage(1, &addressLength, address, &dataLength, data, 5000), MBN_OK);
+}
+
+TEST_F(Objects, SwitchTheGpsAndReadItsFix) {
+    Journal journal;
+    journal.Subscribe({MBN_EVENT_TYPE_GPS_EVENTS});
+    const auto gps = Own(IMbnGpsGetNewEx_1());
+    // With predictive data the service has no need for long-term orbits.
+    EXPECT_EQ(out(gps->GetSupportedGpsTypesEx_1(out[0])), "1 0 1 1 1");
+    EXPECT_EQ(out(gps->GetGpsStatus(out[0])), "0 1 0 0 0");
+
+    EXPECT_EQ(journal.Completion(gps->SetMode(MBN_GPS_MODE_STANDALONE, 5, &journal.requestId)), "7 SetMode 0");
+    journal.Take("7 GpsStateChange");
+    EXPECT_TRUE(Eventually([&] { return out(gps->GetGpsStatus(out[0])) == "1 5 2 1 0"; }));
+    EXPECT_EQ(out(gps->GetPosition(out[0])), "48.12N 11.52E 545 10 15");
+    EXPECT_EQ(modem.Count("AT*E2GPSCTL=1,5"), 1u);
+
+    // A mode that the library does not know goes as one that the service refuses.
+    EXPECT_EQ(journal.Completion(gps->SetMode(5, 2, &journal.requestId)), "7 SetMode 81700002");
+
+    EXPECT_EQ(journal.Completion(gps->SetMode(MBN_GPS_MODE_OFF, 1, &journal.requestId)), "7 SetMode 0");
+    EXPECT_TRUE(Eventually([&] { return out(gps->GetGpsStatus(out[0])).starts_with("0 "); }));
+    EXPECT_EQ(modem.Get<sim::Gps>()->mode, 0);
+    EXPECT_EQ(gps->GetPosition(out[0]), E_MBN_NO_VALID_DATA);
+
+    EXPECT_EQ(gps->SetSuplConfig({1, 1}, u"supl.example", u"me", u"secret", u"apn.example", u"00011"), MBN_OK);
+    EXPECT_EQ(modem.Count("AT*EIAAUW=2,1,\"me\",\"secret\",00011"), 1u);
+    EXPECT_EQ(out(gps->GetSuplConfig(out[0], out[1], out[2], out[3], out[4], out[5])),
+              "1 1 'supl.example' 'me' 'secret' 'apn.example' '00011'");
+    // Switching off takes the two words and five empty texts, the shortest request there is; the service keeps
+    // the account for the next time.
+    EXPECT_EQ(gps->SetSuplConfig({0, 0}, nullptr, nullptr, nullptr, nullptr, nullptr), MBN_OK);
+    EXPECT_EQ(modem.Count("AT*E2GPSSUPL=0"), 1u);
+    EXPECT_EQ(out(gps->GetSuplConfig(out[0], out[1], out[2], out[3], out[4], out[5])),
+              "0 1 'supl.example' 'me' 'secret' 'apn.example' '00011'");
+
+    const auto sensing = Own(IMbnGpsAutoSensingGetNew());
+    EXPECT_EQ(out(sensing->GetGpsAutoSensingConfig(out[0])), "0 1 1");
+    const GpsAutoSensingConfig config{true, MBN_GPS_MODE_STANDALONE, 7};
+    EXPECT_EQ(sensing->SetGpsAutoSensingConfig(&config), MBN_OK);
+    EXPECT_EQ(out(sensing->GetGpsAutoSensingConfig(out[0])), "1 1 7");
 }
 
 }  // namespace
