@@ -36,7 +36,16 @@ protected:
         const bool atOnce = random() % 2;
         client.ForgetEvents();
         atOnce ? modem.Unplug() : modem.UnplugAtNext("+TAG");
-        client.WaitForEvent(TRV_EVENT_MODULE_STATE, MODULE_STATE_ABSENT);
+        // The clock runs, since the next "+TAG" may be queued behind a connection that checks its address.
+        AdvanceUntil(
+            [this] {
+                while (client.CountEvents(TRV_EVENT_MODULE_STATE) > 0) {
+                    if (client.WaitForEvent(TRV_EVENT_MODULE_STATE).Word() == MODULE_STATE_ABSENT)
+                        return true;
+                }
+                return false;
+            },
+            250);
         modem.Plug();
     }
 
