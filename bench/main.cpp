@@ -83,7 +83,8 @@ public:
 
 private:
     void MeasureIdle() {
-        os::Sleep(1000);
+        // Past the one-shot timers of the start, such as the GPS report's delay of 1.5 s.
+        os::Sleep(3000);
         const test::ProcessUsage before = test::UsageOf(*service);
         os::Sleep(kIdleSeconds * 1000);
         const test::ProcessUsage after = test::UsageOf(*service);
