@@ -12,6 +12,9 @@ namespace {
 constexpr size_t kWcdmaBands = 8;
 constexpr size_t kNapIdCapacity = 10;
 constexpr size_t kAccountTextCapacity = 20;
+/// The name, the APN and the credentials may be as long as a connection profile holds them: 49 and 39.
+constexpr size_t kAccountNameCapacity = 50;
+constexpr size_t kAccountProfileTextCapacity = 40;
 constexpr size_t kDnsListCapacity = 100;
 
 /// The bands take their bits in the order of their ids.
@@ -85,23 +88,23 @@ AtParseResult CAtCmdReadProvisionedAccountInfo::Parse(std::string_view line, Mod
 }
 
 const char* CAtCmdReadProvisionedAccountInfo::ParseFields(std::string_view fields) {
-    const auto text = [&](std::string& destination) {
-        return Store(AtParseQuotedString(fields, kAccountTextCapacity), destination);
+    const auto text = [&](std::string& destination, size_t capacity = kAccountTextCapacity) {
+        return Store(AtParseQuotedString(fields, capacity), destination);
     };
     if (!text(m_napId))
         return "m_napId";
-    if (!text(m_name))
+    if (!text(m_name, kAccountNameCapacity))
         return "m_name";
-    if (!text(m_apn))
+    if (!text(m_apn, kAccountProfileTextCapacity))
         return "m_apn";
 
     const auto protocol = AtParseInt(fields);
     if (!protocol)
         return "m_authProtocols";
     m_authProtocols = protocol == 1 ? "00010" : protocol == 2 ? "00100" : "";  // PAP, CHAP
-    if (!text(m_username))
+    if (!text(m_username, kAccountProfileTextCapacity))
         return "m_username";
-    if (!text(m_password))
+    if (!text(m_password, kAccountProfileTextCapacity))
         return "m_password";
 
     const auto dnsList = AtParseQuotedString(fields, kDnsListCapacity);

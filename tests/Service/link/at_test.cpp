@@ -235,5 +235,33 @@ TEST_F(AtHandler, AShortMessageStatusIsTakenButAShortConfigurationIsNot) {
     EXPECT_THAT(config.m_configValues, ElementsAre(4, 5, 0));
 }
 
+// The account's texts go into a connection profile, which holds names of 49 characters and APNs and
+// credentials of 39; the flags are those of a profile.
+TEST_F(AtHandler, AProvisionedAccountIsTakenAsLongAsAProfileHoldsIt) {
+    const std::string name(49, 'n'), apn(39, 'a'), user(39, 'u'), password(39, 'p');
+    CAtCmdReadProvisionedAccountInfo account{"7"};
+    Exchange(account, "*E2NAPPROV: \"7\",\"" + name + "\",\"" + apn + "\",1,\"" + user + "\",\"" + password +
+                          "\",\"10.0.0.1,10.0.0.2\",\"\"\r\nOK\r\n");
+    EXPECT_TRUE(account.IsOk());
+    EXPECT_EQ(account.m_name, name);
+    EXPECT_EQ(account.m_apn, apn);
+    EXPECT_EQ(account.m_username, user);
+    EXPECT_EQ(account.m_password, password);
+    EXPECT_EQ(account.m_authProtocols, "00010");
+    EXPECT_EQ(account.m_dns1 + " " + account.m_dns2, "10.0.0.1 10.0.0.2");
+
+    for (const auto& [fields, flags] : {std::pair{"\"7\",\"n\",\"a\",2,\"u\",\"p\",\"\",\"\"", "00100"},
+                                        {"\"7\",\"n\",\"a\",0,\"u\",\"p\",\"\",\"\"", ""}}) {
+        CAtCmdReadProvisionedAccountInfo other{"7"};
+        Exchange(other, "*E2NAPPROV: " + std::string{fields} + "\r\nOK\r\n");
+        EXPECT_TRUE(other.IsOk()) << fields;
+        EXPECT_EQ(other.m_authProtocols, flags) << fields;
+    }
+
+    CAtCmdReadProvisionedAccountInfo tooLong{"7"};
+    Exchange(tooLong, "*E2NAPPROV: \"7\",\"" + name + "n\",\"a\",1,\"u\",\"p\",\"\",\"\"\r\nOK\r\n");
+    EXPECT_EQ(tooLong.m_nAtErrorCode, TRV_AT_ERROR);
+}
+
 }  // namespace
 }  // namespace trv
