@@ -13,14 +13,19 @@ namespace {
 
 constexpr const char* kFunction = "CoreMulticastHandler::HandleMulticastMessage";
 
+/// Whether the subscriber is asked for again once its object is made. The extended registration events and the
+/// assisted-data question go out at once.
+enum Check { kRecheck, kDirect };
+
 /// Gives `call` the subscriber of the type, if there is one, and a new object for it.
 template <class Events, class Interface, class Call>
-void Deliver(MBN_EVENT_TYPE type, Interface* (*factory)(), Call call, const char* function = kFunction) {
+void Deliver(MBN_EVENT_TYPE type, Interface* (*factory)(), Call call, const char* function = kFunction,
+             Check check = kRecheck) {
     const Subscriber<Events> subscriber{type};
     if (!subscriber)
         return;
     Owned<Interface> object{factory()};
-    if (!object || !subscriber.StillSubscribed(function))
+    if (!object || (check == kRecheck && !subscriber.StillSubscribed(function)))
         return;
     // Some events call twice with one object; a receiver that releases it too early must not free it.
     const auto keepAlive = dynamic_cast<ApiObject&>(*object).shared_from_this();
@@ -28,22 +33,23 @@ void Deliver(MBN_EVENT_TYPE type, Interface* (*factory)(), Call call, const char
 }
 
 /// For the events whose arguments are plain values.
-template <class Events, class Interface, class Made, class... Args>
+template <Check check = kRecheck, class Events, class Interface, class Made, class... Args>
 void Notify(MBN_EVENT_TYPE type, MbnResult (Events::*slot)(Interface*, Args...), Made* (*factory)(),
             std::type_identity_t<Args>... arguments) {
-    Deliver<Events>(type, factory,
-                    [&](const auto& subscriber, Made* object) { (*subscriber.*slot)(object, arguments...); });
+    Deliver<Events>(
+        type, factory, [&](const auto& subscriber, Made* object) { (*subscriber.*slot)(object, arguments...); },
+        kFunction, check);
 }
 
 template <class... Args>
 void NotifyRegistration(MbnResult (IMbnRegistrationEvents::*slot)(IMbnRegistration*, Args...),
                         std::type_identity_t<Args>... arguments) {
-    for (const auto type : {MBN_EVENT_TYPE_REGISTRATION_EVENTS, MBN_EVENT_TYPE_REGISTRATION_EVENTS_EX_1})
-        Notify(type, slot, IMbnRegistrationGetNew, arguments...);
+    Notify(MBN_EVENT_TYPE_REGISTRATION_EVENTS, slot, IMbnRegistrationGetNew, arguments...);
+    Notify<kDirect>(MBN_EVENT_TYPE_REGISTRATION_EVENTS_EX_1, slot, IMbnRegistrationGetNew, arguments...);
 }
 
 void NotifyRegistrationEx(MbnResult (IMbnRegistrationEventsEx_1::*slot)(IMbnRegistrationEx_1*)) {
-    Notify(MBN_EVENT_TYPE_REGISTRATION_EVENTS_EX_1, slot, IMbnRegistrationGetNewEx_1);
+    Notify<kDirect>(MBN_EVENT_TYPE_REGISTRATION_EVENTS_EX_1, slot, IMbnRegistrationGetNewEx_1);
 }
 
 void OnBandChange(PayloadReader in) {
@@ -289,8 +295,8 @@ void CoreMulticastHandler::HandleMulticastMessage(const CommandPacket& event) {
     case TRV_EVENT_SUPL_SETTINGS_UPDATE:
         return OnSuplSettings(in);
     case TRV_EVENT_GPS_ASSISTANCE_DATA_EVENT:
-        return Notify(MBN_EVENT_TYPE_ASSISTED_GPS_EVENTS, &IMbnAssistedGpsEvents::OnAssistedGpsDataRequest,
-                      IMbnAssistedGpsDataGetNew);
+        return Notify<kDirect>(MBN_EVENT_TYPE_ASSISTED_GPS_EVENTS,
+                               &IMbnAssistedGpsEvents::OnAssistedGpsDataRequest, IMbnAssistedGpsDataGetNew);
 
     case TRV_EVENT_UPGRADE_NOTIF:
         return OnUpgradeNotice(in, &IMbnModuleUpgradeEvents::OnUpgradeNotification);
