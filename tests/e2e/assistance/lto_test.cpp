@@ -87,6 +87,21 @@ TEST_F(Lto, SendsTheTimeAndTheEphemeridesOfADownloadedFileAndKeepsThemFresh) {
     EXPECT_EQ(web.Requests("/lto.dat"), 2u);
 }
 
+TEST_F(Lto, TakesTwelveHoursForAnUpdateIntervalOutsideOneToTwentyFour) {
+    Start();
+    size_t starts = 0;
+    for (const uint32_t hours : {0u, 30u}) {
+        TestPc::Set("LtoUpdateInterval", hours);
+        Advance(16000);  // past the guard against starts in quick succession
+        EXPECT_EQ(StartLto(), TRV_NO_ERRORS) << hours;
+        WaitForLog("12 hours to next Lto Update", ++starts);
+    }
+    // Not even the refresh of the ephemerides after half an hour brings a new file.
+    AdvanceUntil([&] { return modem.Count("AT*E2GPSTIME=") >= 3; }, 10000);
+    EXPECT_EQ(web.Requests("/lto.dat"), 2u);
+    EXPECT_EQ(CountInLog("Lto Update thread ended"), 1u);
+}
+
 TEST_F(Lto, FallsBackToStandaloneAndKeepsTheLastGoodFileWhenThePreparationFails) {
     Start();
     EXPECT_EQ(StartLto(), TRV_NO_ERRORS);
