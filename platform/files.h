@@ -43,8 +43,10 @@ bool WriteFileAtomically(const std::string& path, std::string_view content,
 /// A file that is only added to, possibly by several processes.
 class AppendFile {
 public:
+    /// Whether other processes may write to the file while it is open. The stand-in PC locks nothing.
+    enum Sharing { SharedWrites, OnlyThisWriter };
     /// Creates the file when it is missing. Null on failure.
-    static std::unique_ptr<AppendFile> Open(const std::string& path);
+    static std::unique_ptr<AppendFile> Open(const std::string& path, Sharing sharing = SharedWrites);
     virtual ~AppendFile() = default;
     virtual bool Append(std::string_view content) = 0;
     /// Returns when what was appended is on the disk.

@@ -302,7 +302,8 @@ void CGlobalSettings::AppendNetStatistics(const FinishedConnection& connection) 
         return;
     const bool isEmpty = !os::PathExists(*path) || os::ReadFile(*path, 0);
     const std::string firstLine = isEmpty ? WithResetTime("", connection.startTime) : "";
-    const auto file = os::AppendFile::Open(*path);
+    // No other program may write to the history while a connection is added to it.
+    const auto file = os::AppendFile::Open(*path, os::AppendFile::OnlyThisWriter);
     if (!file || !file->Append(firstLine + FormatHistoryLine(connection)) || !file->Commit())
         LOG_ERROR("Failed to write %s", *path);
 }

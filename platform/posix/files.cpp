@@ -138,7 +138,7 @@ bool WriteFileAtomically(const std::string& path, std::string_view content, File
     return false;
 }
 
-std::unique_ptr<AppendFile> AppendFile::Open(const std::string& path) {
+std::unique_ptr<AppendFile> AppendFile::Open(const std::string& path, Sharing) {
     FileDescriptor file{open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644)};
     return file ? std::make_unique<PosixAppendFile>(std::move(file)) : nullptr;
 }

@@ -142,10 +142,11 @@ bool WriteFileAtomically(const std::string& path, std::string_view content, File
     return false;
 }
 
-std::unique_ptr<AppendFile> AppendFile::Open(const std::string& path) {
-    // No one else may write while a line is added.
-    Handle file = FileHandle(CreateFileW(ToWide(path).c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ,
-                                         nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+std::unique_ptr<AppendFile> AppendFile::Open(const std::string& path, Sharing sharing) {
+    // Logs are written by several processes at once, under a mutex of their own.
+    const DWORD share = sharing == SharedWrites ? FILE_SHARE_READ | FILE_SHARE_WRITE : FILE_SHARE_READ;
+    Handle file = FileHandle(CreateFileW(ToWide(path).c_str(), GENERIC_READ | GENERIC_WRITE, share, nullptr,
+                                         OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
     return file ? std::make_unique<WindowsAppendFile>(std::move(file)) : nullptr;
 }
 

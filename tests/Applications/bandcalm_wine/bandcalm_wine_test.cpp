@@ -27,7 +27,8 @@ TEST_F(BandcalmOnWindows, OnWindows7ItIsConnectedWhenAnyConnectionOfWindowsIs) {
     // The radio sink is the last to be advised. Both threads then have their first readings behind them.
     ASSERT_TRUE(Eventually([this] { return host->Try("raise OnRadioStateChange"); }));
     const auto readingsDone = [this] { return CountInLog("Win7MbnInterface::isConnected. 0"); };
-    ASSERT_TRUE(Eventually([&] { return readingsDone() == 3; }));
+    // A band report of the service may add readings of its own, which change nothing.
+    ASSERT_TRUE(Eventually([&] { return readingsDone() >= 3; }));
 
     struct Step {
         std::string connections, event;
