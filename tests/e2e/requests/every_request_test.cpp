@@ -188,7 +188,10 @@ TEST_F(EveryRequest, WithNoiseIsAnsweredOnceAndLeavesAWorkingService) {
     Settle();
 
     std::set<uint32_t> answered;
+    std::set<uint32_t> notImplemented;
     for (const Received& response : client.TakeResponses(0)) {
+        if (response.ErrorCode == TRV_NOT_IMPLEMENTED)
+            notImplemented.insert(response.CmdId);
         EXPECT_EQ(response.CmdId, idOfPacket[response.PacketId]) << response.PacketId;
         EXPECT_TRUE(answered.insert(response.PacketId).second)
             << "request " << response.CmdId << " answered twice";
@@ -196,6 +199,8 @@ TEST_F(EveryRequest, WithNoiseIsAnsweredOnceAndLeavesAWorkingService) {
     for (const auto& [packetId, id] : idOfPacket)
         EXPECT_TRUE(answered.contains(packetId) || cancelled.contains(packetId)) << "request " << id;
     EXPECT_LT(cancelled.size(), idOfPacket.size() / 10);
+    // Every id is one that the service knows, even when the payload is noise.
+    EXPECT_THAT(notImplemented, testing::IsEmpty());
 
     AwaitModem();
     const Received echo =
