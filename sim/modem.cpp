@@ -78,6 +78,11 @@ void Modem::Unplug() {
     Wake();
 }
 
+bool Modem::IsPlugged() const {
+    const std::lock_guard lock{m_mutex};
+    return m_port != nullptr;
+}
+
 bool Modem::IsOlder() const {
     const std::lock_guard lock{m_mutex};
     return m_variant == Older;

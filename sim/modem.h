@@ -48,6 +48,7 @@ public:
     void Plug(Variant variant = Current);
     void Unplug();
     bool IsOlder() const;
+    bool IsPlugged() const;
     /// A link to the management port, which stays the same over a replug.
     std::string PortPath() const { return m_pcFolder + "/dev/COM5"; }
 

@@ -36,7 +36,9 @@ protected:
         const bool atOnce = random() % 2;
         client.ForgetEvents();
         atOnce ? modem.Unplug() : modem.UnplugAtNext("+TAG");
-        // The clock runs, since the next "+TAG" may be queued behind a connection that checks its address.
+        // The clock runs, since the next "+TAG" may be queued behind a connection that checks its address. The
+        // module may be lost for another reason first: it has to be this unplug that is seen.
+        AdvanceUntil([this] { return !modem.IsPlugged(); }, 250);
         AdvanceUntil(
             [this] {
                 while (client.CountEvents(TRV_EVENT_MODULE_STATE) > 0) {
@@ -131,21 +133,27 @@ protected:
         EXPECT_THAT(read, testing::UnorderedElementsAreArray(stored));
     }
 
-    /// Behind what the others have asked, where a connection may be checking its address every 250 ms. While
-    /// the modem is busy, the service is working through it.
+    /// With the clock running in the service's own steps: behind what the others have asked, a connection may
+    /// be checking its address every 250 ms for 20 s, and a command whose echo or answer a fault has eaten
+    /// waits 120 s for it. One large step would time the connection out instead, and a restart of the link
+    /// cancels every request; so the clock jumps only once nothing has happened for longer than a connection
+    /// checks.
     std::optional<Received> AwaitAnswer(uint32_t packetId) {
-        for (int timeOuts = 0; timeOuts < 3; ++timeOuts) {
-            for (uint32_t lastBusy = os::TickCount(); os::TickCount() - lastBusy < 20000; Advance(250)) {
-                modem.ClearCommands();
-                for (const Received& response : client.TakeResponses(10)) {
-                    if (response.PacketId == packetId)
-                        return response;
-                }
-                if (!modem.Commands().empty())
-                    lastBusy = os::TickCount();
+        constexpr uint32_t kStepMs = 250, kQuietMs = 25000, kLongestWaitMs = 125000;
+        const uint32_t start = os::TickCount();
+        for (uint32_t idleMs = 0; os::TickCount() - start < 120000;) {
+            modem.ClearCommands();
+            for (const Received& response : client.TakeResponses(10)) {
+                if (response.PacketId == packetId)
+                    return response;
             }
-            // A fault has eaten an echo or an answer, and a command is waiting for its time-out.
-            Advance(121000);
+            if (!modem.Commands().empty())
+                idleMs = 0;
+            else if (idleMs >= kLongestWaitMs)
+                break;
+            const uint32_t stepMs = idleMs < kQuietMs ? kStepMs : kLongestWaitMs - idleMs;
+            Advance(stepMs);
+            idleMs += stepMs;
         }
         return std::nullopt;
     }
@@ -164,9 +172,8 @@ protected:
         for (int attempt = 0; attempt < 10; ++attempt) {
             const std::string tag = std::to_string(random());
             const uint32_t packetId = client.Send(TRV_CMD_SEND_AT_COMMAND, TaggedRequest(tag));
-            if (const auto answer = AwaitAnswerWhileTheModemIsBusy(packetId); !answer) {
-                // The fault has eaten an echo or an answer, and a command is waiting for its time-out.
-                Advance(121000);
+            if (const auto answer = AwaitAnswer(packetId); !answer) {
+                continue;
             } else if (answer->ErrorCode == TRV_NO_ERRORS) {
                 ASSERT_TRUE(HasOnlyTag(*answer, tag)) << tag << " got " << answer->Text();
                 return;
@@ -177,19 +184,6 @@ protected:
             }
         }
         FAIL() << "the service does not recover";
-    }
-
-    std::optional<Received> AwaitAnswerWhileTheModemIsBusy(uint32_t packetId) {
-        for (uint32_t lastBusy = os::TickCount(); os::TickCount() - lastBusy < 2000;) {
-            modem.ClearCommands();
-            for (const Received& answer : client.TakeResponses(20)) {
-                if (answer.PacketId == packetId)
-                    return answer;
-            }
-            if (!modem.Commands().empty())
-                lastBusy = os::TickCount();
-        }
-        return std::nullopt;
     }
 
     using Fault = std::pair<const char*, void (Faults::*)()>;
