@@ -113,9 +113,9 @@ protected:
         for (BusyClient& other : others)
             other.Set(BusyClient::Resting);
         std::optional<Received> answer;
-        for (int attempt = 0; attempt < 3 && !(answer && answer->ErrorCode == TRV_NO_ERRORS); ++attempt) {
-            // A link that a stuck command has restarted refuses it until the module is back.
-            if (answer)
+        for (int attempt = 0; attempt < 5 && !(answer && answer->ErrorCode == TRV_NO_ERRORS); ++attempt) {
+            // A link that a stuck command has restarted cancels or refuses it until the module is back.
+            if (attempt > 0)
                 AwaitWorkingService();
             answer = AwaitAnswer(client.Send(TRV_CMD_SMS_READ_ALL_PDU, Words(kAnyStatus)));
         }
@@ -141,11 +141,17 @@ protected:
     std::optional<Received> AwaitAnswer(uint32_t packetId) {
         constexpr uint32_t kStepMs = 250, kQuietMs = 25000, kLongestWaitMs = 125000;
         const uint32_t start = os::TickCount();
+        client.ForgetEvents();
         for (uint32_t idleMs = 0; os::TickCount() - start < 120000;) {
             modem.ClearCommands();
             for (const Received& response : client.TakeResponses(10)) {
                 if (response.PacketId == packetId)
                     return response;
+            }
+            // A restart of the link has cancelled it.
+            while (client.CountEvents(TRV_EVENT_MODULE_STATE) > 0) {
+                if (client.WaitForEvent(TRV_EVENT_MODULE_STATE).Word() == MODULE_STATE_ABSENT)
+                    return std::nullopt;
             }
             if (!modem.Commands().empty())
                 idleMs = 0;
@@ -160,6 +166,8 @@ protected:
 
     /// Once the waits that the service has begun are over: a delayed event has a thread of its own meanwhile.
     ProcessUsage QuietUsage() {
+        // What was asked before has been answered by then, so that the step in time cuts no command short.
+        AwaitWorkingService();
         Advance(60000);
         Settle();
         return UsageOf(*service);
@@ -226,8 +234,6 @@ TEST_F(Faults, LeaveAWorkingServiceThatHasLostAndLeakedNothing) {
     for (const BusyClient& other : others)
         EXPECT_GT(other.GoodAnswers(), 0u);
     others.clear();
-    AwaitWorkingService();
-    Settle();
 
     EXPECT_TRUE(Eventually([&] {
         const ProcessUsage now = QuietUsage();
