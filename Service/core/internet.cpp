@@ -136,11 +136,7 @@ std::optional<std::string> GetProxyFromSettings() {
     return ToUtf8(*proxy);
 }
 
-bool GetFile(const std::string& url, std::string& data, os::Event* cancel) {
-    static constexpr char kName[] = "internet::GetFile";
-    os::Event never{os::Event::ManualReset};
-    const os::HttpRequest request{url, "Gps", GetProxyFromSettings().value_or(""), kMaxFileBytes};
-    os::HttpResult result = os::HttpDownload(request, os::HttpCache::Reload, cancel ? *cancel : never);
+bool IsGoodDownload(const char* caller, const os::HttpResult& result) {
     switch (result.failure) {
     case os::HttpFailure::None:
         break;
@@ -148,20 +144,29 @@ bool GetFile(const std::string& url, std::string& data, os::Event* cancel) {
         std::fputs((result.errorText + "\n").c_str(), stdout);
         return false;
     case os::HttpFailure::Headers:
-        LOG_AS(kName, log::kError, "HttpQueryInfo error = %s\n", result.errorText);
+        LOG_AS(caller, log::kError, "HttpQueryInfo error = %s\n", result.errorText);
         return false;
     case os::HttpFailure::Read:
     case os::HttpFailure::TooLarge:
-        LOG_AS(kName, log::kError, "InternetReadFile error = %s\n", result.errorText);
+        LOG_AS(caller, log::kError, "InternetReadFile error = %s\n", result.errorText);
         return false;
     default:
-        LOG_AS(kName, log::kError, "InternetOpenUrl error = %d\n", result.error);
+        LOG_AS(caller, log::kError, "InternetOpenUrl error = %d\n", result.error);
         return false;
     }
     if (result.status != 200) {
-        LOG_AS(kName, log::kError, "Request failed, status code %d", result.status);
+        LOG_AS(caller, log::kError, "Request failed, status code %d", result.status);
         return false;
     }
+    return true;
+}
+
+bool GetFile(const std::string& url, std::string& data, os::Event* cancel) {
+    os::Event never{os::Event::ManualReset};
+    const os::HttpRequest request{url, "Gps", GetProxyFromSettings().value_or(""), kMaxFileBytes};
+    os::HttpResult result = os::HttpDownload(request, os::HttpCache::Reload, cancel ? *cancel : never);
+    if (!IsGoodDownload("internet::GetFile", result))
+        return false;
     data = std::move(result.body);
     return true;
 }

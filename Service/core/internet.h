@@ -9,6 +9,7 @@
 
 #include "Service/core/catalog.h"
 #include "platform/event.h"
+#include "platform/http/http.h"
 
 namespace trv {
 
@@ -30,6 +31,9 @@ std::optional<std::string> GetProxyFromSettings();
 /// An HTTP or HTTPS GET of the whole file, with the proxy of the settings. A short or oversized body, or a
 /// status other than 200, fails. `cancel` ends it early.
 bool GetFile(const std::string& url, std::string& data, os::Event* cancel = nullptr);
+
+/// True when the download gave the whole body with status 200; otherwise logs why not, under `caller`.
+bool IsGoodDownload(const char* caller, const os::HttpResult& result);
 
 /// Runs the monitor while the module is there.
 std::shared_ptr<Monitor> MakeConnectionMonitor(CModuleState& moduleState);

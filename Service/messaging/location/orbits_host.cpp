@@ -1,6 +1,5 @@
 #include "Service/messaging/location/orbits_host.h"
 
-#include <cstdio>
 #include <mutex>
 #include <thread>
 
@@ -198,27 +197,8 @@ bool LongTermOrbits::GetLtoFile(const std::string& path, const std::string& url)
     os::Event never{os::Event::ManualReset};
     const os::HttpRequest request{url, "LtoFetch", ProxyOfSettings(), internet::kMaxFileBytes};
     const os::HttpResult result = os::HttpDownload(request, os::HttpCache::Reload, never);
-    switch (result.failure) {
-    case os::HttpFailure::None:
-        break;
-    case os::HttpFailure::Session:
-        std::fputs((result.errorText + "\n").c_str(), stdout);
+    if (!internet::IsGoodDownload(kName, result))
         return false;
-    case os::HttpFailure::Headers:
-        LOG_AS(kName, log::kError, "HttpQueryInfo error = %s\n", result.errorText);
-        return false;
-    case os::HttpFailure::Read:
-    case os::HttpFailure::TooLarge:
-        LOG_AS(kName, log::kError, "InternetReadFile error = %s\n", result.errorText);
-        return false;
-    default:
-        LOG_AS(kName, log::kError, "InternetOpenUrl error = %d\n", result.error);
-        return false;
-    }
-    if (result.status != 200) {
-        LOG_AS(kName, log::kError, "Request failed, status code %d", result.status);
-        return false;
-    }
     // A damaged download must not take the place of the last good file.
     if (const char* error = lto::ltoCheckFile(AsBytes(result.body))) {
         LOG_AS(kName, log::kError, "ALERT: %s", error);
