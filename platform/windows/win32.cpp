@@ -2,7 +2,8 @@
 
 #include <sddl.h>
 
-extern "C" IMAGE_DOS_HEADER __ImageBase;
+// The linker gives every module this symbol, at its own load address.
+extern "C" IMAGE_DOS_HEADER __ImageBase;  // NOLINT(bugprone-reserved-identifier)
 
 namespace trv::os {
 
