@@ -18,7 +18,6 @@ namespace {
 constexpr int64_t kLtoStartGuardSeconds = 15;
 constexpr uint32_t kLtoTimeoutMs = 50000;
 constexpr size_t kMaxLtoUrl = 400;
-constexpr int kEphemerisLength = 166;
 
 /// Seconds since 1970 of the last LTO start, for all commands alike.
 int64_t g_lastLtoStart = 0;
