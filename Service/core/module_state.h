@@ -239,7 +239,6 @@ public:
     int32_t BriselGpsMode() const;
     /// Asks for the position to be read, and given to the cell database, at the next LTO fix.
     void SetPositionWanted(bool wanted) { Write(m_live.gpsPositionWanted, wanted); }
-    bool IsPositionWanted() const { return Read(m_live.gpsPositionWanted); }
 
     /// Takes what the module reports or was told, falls back to standalone where the module has given up an
     /// assisted mode, and tells the clients. `force` reports it even when nothing has changed.

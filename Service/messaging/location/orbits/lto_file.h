@@ -86,11 +86,6 @@ inline int64_t GpsSeconds(const GpsTime& time) {
     return int64_t{time.usGpsWeek} * kSecondsPerWeek + time.ulWeekMs / 1000;
 }
 
-/// The RSA public-key operation c^e mod n on big-endian numbers, with Montgomery multiplication. `rModN`,
-/// `rSquaredModN` and `nPrime` (-n^-1 mod 2^32) belong to n. Nothing for a modulus of more than 17 words.
-std::optional<Bytes> RsaPublic(ByteView c, ByteView n, ByteView e, ByteView rModN, ByteView rSquaredModN,
-                               uint32_t nPrime);
-
 /// Reads fields from the most significant end of little-endian 32-bit words, and never past the end.
 class BitReader {
 public:
