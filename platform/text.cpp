@@ -122,6 +122,17 @@ int HexDigitValue(char digit) {
     return value == std::string_view::npos ? -1 : static_cast<int>(value);
 }
 
+std::string HexOf(ByteView bytes) {
+    constexpr std::string_view kDigits = "0123456789ABCDEF";
+    std::string text;
+    text.reserve(bytes.size() * 2);
+    for (const uint8_t byte : bytes) {
+        text += kDigits[byte >> 4];
+        text += kDigits[byte & 0xF];
+    }
+    return text;
+}
+
 std::optional<double> ParseDecimal(std::string_view text) {
     text.remove_prefix(std::min(text.find_first_not_of(' '), text.size()));
     const bool negative = text.starts_with('-');

@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/bytes.h"
+
 namespace trv {
 
 /// Ill-formed input becomes U+FFFD.
@@ -29,6 +31,8 @@ bool IsHexDigits(std::string_view text);
 
 /// 0 to 15 for a digit of either case, else -1.
 int HexDigitValue(char digit);
+/// Two upper-case hex digits a byte.
+std::string HexOf(ByteView bytes);
 
 /// The number such as "-12.5" that the text starts with, after any blanks. There are no exponents.
 std::optional<double> ParseDecimal(std::string_view text);

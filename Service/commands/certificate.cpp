@@ -25,9 +25,7 @@ private:
             return Fail(context, TRV_INTERNAL_ERROR);
         LOG_INFO("Certificate (size %d)", certificate->size());
 
-        std::string digits;
-        for (const uint8_t byte : *certificate)
-            digits += Format("%02X", byte);
+        const std::string digits = HexOf(AsBytes(*certificate));
         AddAtCmdToList<CAtCmdSendPDU>(Format("AT*E2INSTALLCERT=%d\r", digits.size()), kAtPrompt);
         AddAtCmdToList<CAtCmdBinary>(AsBytes(digits + "\x1A\r\n"));
         return CMD_PENDING;

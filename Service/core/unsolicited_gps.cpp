@@ -2,22 +2,21 @@
 // network.
 
 #include "Service/core/unsolicited.h"
+
+#include <algorithm>
+
 #include "Service/link/at_text.h"
 #include "debuglog/log.h"
+#include "platform/text.h"
 
 namespace trv {
 namespace {
 
 constexpr std::string_view kPredictiveData = "*EEGPSEEDATA: ";
 
+/// A character that is no hex digit counts as 0.
 int HexDigit(char digit) {
-    if (digit >= '0' && digit <= '9')
-        return digit - '0';
-    if (digit >= 'A' && digit <= 'F')
-        return digit - 'A' + 10;
-    if (digit >= 'a' && digit <= 'f')
-        return digit - 'a' + 10;
-    return 0;
+    return std::max(HexDigitValue(digit), 0);
 }
 
 /// Four digits a character, big-endian unless a byte-order mark says otherwise.

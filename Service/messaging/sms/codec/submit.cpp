@@ -13,13 +13,6 @@ constexpr uint8_t kStatusReportRequest = 0x20;
 constexpr uint8_t kMessageReference = 5;  // The module puts its own in.
 constexpr uint8_t kClass1 = 0x11;
 
-std::string Hex(ByteView octets) {
-    std::string text;
-    for (const uint8_t octet : octets)
-        text += Format("%02X", octet);
-    return text;
-}
-
 std::string Hex(size_t octet) {
     return Format("%02X", octet);
 }
@@ -64,10 +57,10 @@ struct UserData {
 UserData Encode(std::u16string_view body, SmsAlphabet alphabet, size_t headerOctets) {
     if (alphabet == SmsAlphabet::Gsm7) {
         const PackedSeptets packed = PackSeptetsWide(body, FillBits(headerOctets));
-        return {HeaderSeptets(headerOctets), packed.count, Hex(packed.octets)};
+        return {HeaderSeptets(headerOctets), packed.count, HexOf(packed.octets)};
     }
     if (alphabet == SmsAlphabet::Data8)
-        return {headerOctets, body.size(), Hex(AsBytes(ToEightBits(body)))};
+        return {headerOctets, body.size(), HexOf(AsBytes(ToEightBits(body)))};
     UserData data{headerOctets, 2 * body.size()};
     for (const char16_t unit : body)
         data.body += Format("%04X", unit);
@@ -114,7 +107,7 @@ std::optional<CPduEntry> ConstructSubmitPdu(const SmsEnvelope& envelope, std::u1
     tpdu += "00";  // TP-PID
     tpdu += Hex(kClass1 | static_cast<size_t>(coding.alphabet) << 2);
     tpdu += Hex(envelope.validity);
-    tpdu += Hex(data.headerLength + data.bodyLength) + Hex(header) + data.body;
+    tpdu += Hex(data.headerLength + data.bodyLength) + HexOf(header) + data.body;
 
     CPduEntry entry{ServiceCenterAddress(envelope.serviceCenter) + tpdu, static_cast<int32_t>(tpdu.size() / 2)};
     LOG_INFO("PDU: %s", entry.text);
