@@ -96,8 +96,6 @@ public:
     void AlignToWord();
     /// False once a read ran past the end; it then gave 0.
     bool Ok() const { return m_ok; }
-    size_t Position() const { return m_bit; }
-    void Seek(size_t bit) { m_bit = bit; }
 
 private:
     Bytes m_words;
