@@ -2,6 +2,8 @@
 // subscriber for each event type. The subscribers keep the rules of the callbacks: all they are given they
 // free.
 
+#include <cstdlib>
+
 #include "SDK/event_dispatch.h"
 #include "SDK/subscriptions.h"
 #include "protocol/ids.h"
@@ -96,6 +98,10 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     IMbnEventManager* manager = IMbnEventManagerGetInstance();
     for (const auto& [type, events] : always)
         manager->Subscribe(type, events);
+    // The library's thread keeps trying to reach a service until the process is gone, and on the stand-in PC
+    // it reads the settings through statics that exit() would destroy under it. A client process ends as
+    // abruptly.
+    std::atexit([] { std::_Exit(0); });
     return 0;
 }
 
