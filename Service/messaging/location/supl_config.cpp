@@ -17,10 +17,7 @@ namespace {
 
 constexpr uint32_t kSuplAccount = 2;
 constexpr size_t kMinPayload = 13;
-constexpr size_t kMaxServer = 49;
-constexpr size_t kMaxAccountText = 39;
 constexpr size_t kMaxMask = 6;
-constexpr char kDefaultMask[] = "00111";
 
 class CCmdSetGpsSuplConfig final : public CCmd {
 public:
@@ -42,10 +39,10 @@ private:
         m_allowNi = in.U32();
         const auto text = [&in](size_t limit) { return in.TextOrRest().substr(0, limit); };
         m_profile = {};
-        m_profile.szSlpAddress = text(kMaxServer);
-        m_profile.szUserName = text(kMaxAccountText);
-        m_profile.szPassword = text(kMaxAccountText);
-        m_profile.szApn = text(kMaxAccountText);
+        m_profile.szSlpAddress = text(kMaxSlpAddress);
+        m_profile.szUserName = text(kMaxProfileText);
+        m_profile.szPassword = text(kMaxProfileText);
+        m_profile.szApn = text(kMaxProfileText);
         m_profile.szAuthProt = text(kMaxMask);
         uint32_t automatic = 0;
         if (in.Remaining() > 0) {
@@ -76,7 +73,7 @@ private:
             return Fail(context, TRV_INVALID_PARAMETER);
         }
         if (m_profile.szAuthProt.empty())
-            m_profile.szAuthProt = kDefaultMask;
+            m_profile.szAuthProt = kDefaultAuthProt;
         if (!IsSafe()) {
             LOG_ERROR("Failed to populate AT command list");
             return Fail(context, TRV_INVALID_PARAMETER);
@@ -101,7 +98,7 @@ private:
             AddAtCmdToList(Format("AT+CGDCONT=%u,\"IPV6\",\"%s\"\r\n", kSuplAccount, p.szApn));
         else
             AddAtCmdToList(Format("AT+CGDCONT=%u,\"IP\",\"%s\",\"\",0,0\r\n", kSuplAccount, p.szApn));
-        if (!p.szUserName.empty() || !p.szPassword.empty() || p.szAuthProt != kDefaultMask)
+        if (!p.szUserName.empty() || !p.szPassword.empty() || p.szAuthProt != kDefaultAuthProt)
             AddAtCmdToList(Format("AT*EIAAUW=%u,1,\"%s\",\"%s\",%s\r\n", kSuplAccount, p.szUserName,
                                   p.szPassword, p.szAuthProt));
         AddAtCmdToList(
