@@ -3,13 +3,9 @@
 
 #include "Service/messaging/location/orbits/lto_file.h"
 #include "platform/crypto/legacy.h"
+#include "protocol/payload.h"
 
 namespace {
-
-void PutWord(uint8_t* at, uint32_t value) {
-    for (int i = 0; i < 4; ++i)
-        at[i] = static_cast<uint8_t>(value >> (8 * i));
-}
 
 struct Host final : trv::lto::Host {
     int glSetEphemeris(const trv::lto::Ephemeris*, bool) override { return 0; }
@@ -29,12 +25,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     trv::Bytes file{data, data + size};
     if (size > 0 && data[0] % 8 != 0) {
         const trv::ByteView body{data + 1, size - 1};
-        file.assign(28, 0);
-        PutWord(file.data(), trv::lto::kMagic);
-        PutWord(file.data() + 8, 1);
-        const trv::Bytes digest = trv::os::Md5(body);
-        std::copy(digest.begin(), digest.end(), file.begin() + 12);
-        file.insert(file.end(), body.begin(), body.end());
+        file =
+            trv::PayloadWriter{}.U32(trv::lto::kMagic).U32(0).U32(1).Raw(trv::os::Md5(body)).Raw(body).Take();
     }
     trv::lto::ltoConvert(file, "fuzz", host, nullptr);
     trv::lto::ltoConvert(file, "fuzz", host, &keys);
