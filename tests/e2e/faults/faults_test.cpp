@@ -142,11 +142,15 @@ protected:
         constexpr uint32_t kStepMs = 250, kQuietMs = 25000, kLongestWaitMs = 125000;
         const uint32_t start = os::TickCount();
         client.ForgetEvents();
+        modemWasBusy = false;
         for (uint32_t idleMs = 0; os::TickCount() - start < 120000;) {
+            modemWasBusy = modemWasBusy || !modem.Commands().empty();
             modem.ClearCommands();
             for (const Received& response : client.TakeResponses(10)) {
-                if (response.PacketId == packetId)
+                if (response.PacketId == packetId) {
+                    modemWasBusy = modemWasBusy || !modem.Commands().empty();
                     return response;
+                }
             }
             // A restart of the link has cancelled it.
             while (client.CountEvents(TRV_EVENT_MODULE_STATE) > 0) {
@@ -169,8 +173,23 @@ protected:
         // What was asked before has been answered by then, so that the step in time cuts no command short.
         AwaitWorkingService();
         Advance(60000);
-        Settle();
-        return UsageOf(*service);
+        // What that step set off, and the commands that vanished clients left in the queue, run with the clock
+        // in the service's own steps too: each report of a connection that the adapter does not share queues a
+        // follow-up that checks the address for 20 s.
+        for (int attempt = 0; attempt < 20; ++attempt) {
+            if (IsQuiet() && IsQuiet())
+                return UsageOf(*service);
+            // The module may have been lost meanwhile, and is back before the next turn.
+            AwaitWorkingService();
+        }
+        throw std::runtime_error{"the service does not settle"};
+    }
+
+    /// A request that sends nothing to the modem gets through, and nothing else was sent meanwhile.
+    bool IsQuiet() {
+        modem.ClearCommands();
+        const std::optional<Received> answer = AwaitAnswer(client.Send(TRV_CMD_GET_IP_ADDRESS));
+        return answer && answer->ErrorCode == TRV_NO_ERRORS && !modemWasBusy;
     }
 
     BusyClient& Anyone() { return *std::next(others.begin(), static_cast<long>(random() % others.size())); }
@@ -210,6 +229,8 @@ protected:
     std::mt19937 random{seed};
     std::list<BusyClient> others;
     std::vector<std::string> stored;
+    /// Whether the modem was sent anything while AwaitAnswer() waited.
+    bool modemWasBusy = false;
 };
 
 TEST_F(Faults, LeaveAWorkingServiceThatHasLostAndLeakedNothing) {
