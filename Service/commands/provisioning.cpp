@@ -1,12 +1,15 @@
 // Taking over what a provisioning document has put into the module: its data account becomes the current
 // profile, and its SUPL server and account the custom SUPL profile.
 
+#include <algorithm>
+
 #include "Service/commands/commands.h"
 #include "Service/core/module_state.h"
 #include "Service/core/profiles/profile_files.h"
 #include "Service/core/settings.h"
 #include "Service/link/at_gps.h"
 #include "Service/link/at_manage.h"
+#include "Service/link/at_text.h"
 #include "debuglog/log.h"
 
 namespace trv {
@@ -27,6 +30,19 @@ public:
     const char* GetName() const override { return "CCmdNewProvisioningSettings"; }
 
 private:
+    void LogAtResult(const CAtCmd& atCmd) const override {
+        const ErrorCode result = atCmd.m_nAtErrorCode;
+        LOG_AS("CCmdNewProvisioningSettings::AtResult", log::kInfo,
+               "Got result from Cmd: %s. Result = %d %s, index :%d", AtTraceForm(atCmd.m_command),
+               ModuleErrorNumber(result), IsModuleError(result) ? "(CME)" : "", EntryOf(atCmd));
+    }
+
+    /// The place of the read among the four, whichever of them are sent.
+    int EntryOf(const CAtCmd& atCmd) const {
+        const CAtCmd* const entries[] = {&m_account, m_accountInfo, m_supl, m_suplAccountInfo};
+        return static_cast<int>(std::ranges::find(entries, &atCmd) - std::begin(entries));
+    }
+
     CmdProcessResult Finish(CommandContext& context) override {
         const CAtCmd& last = GetAtCmd(AtCount() - 1);
         if (last.IsOk() && ReadNext(last))

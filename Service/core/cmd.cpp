@@ -49,12 +49,16 @@ CmdProcessResult CCmd::Process(CommandContext& context) {
 }
 
 void CCmd::AtResult(CAtCmd& atCmd) {
+    LogAtResult(atCmd);
+    m_awaitingAnswer = false;
+    ++m_atIndex;
+}
+
+void CCmd::LogAtResult(const CAtCmd& atCmd) const {
     const ErrorCode result = atCmd.m_nAtErrorCode;
     LOG_AS(Format("%s::AtResult", GetName()).c_str(), log::kInfo, "Got result from Cmd: %s. Result = %d %s",
            atCmd.m_isData ? "" : AtTraceForm(atCmd.m_command), ModuleErrorNumber(result),
            IsModuleError(result) ? "(CME)" : "");
-    m_awaitingAnswer = false;
-    ++m_atIndex;
 }
 
 void CCmd::Adopt(std::unique_ptr<CAtCmd> atCmd, size_t size) {

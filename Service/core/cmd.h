@@ -84,6 +84,8 @@ protected:
     virtual CmdProcessResult Finish(CommandContext&) { return CMD_COMPLETED; }
     /// Fails the command without an answer.
     virtual CmdProcessResult OnAborted(CommandContext& context);
+    /// What the log says of each AT command of the list when it has been answered.
+    virtual void LogAtResult(const CAtCmd& atCmd) const;
 
     /// Appends an AT command to the list. It lives as long as this command.
     template <class AtCmd = CAtCmd, class... Args>

@@ -77,6 +77,7 @@ TEST_F(Provisioning, MakesTheDataAccountTheCurrentProfileAndTheSuplAccountTheSup
     EXPECT_EQ(Setting("SuplProfileId"), 1u);
     EXPECT_EQ(Setting("SuplEnabled"), 1u);
     EXPECT_EQ(CountInLog("data-s3cret") + CountInLog("supl-s3cret"), 0u);
+    EXPECT_THAT(Log(), HasSubstr(". Result = 0 , index :3")) << "the read of the SUPL account";
 
     // Each document adds a profile of its own.
     Install({.data = {.napId = "9", .name = "Second", .apn = "second.apn"}});
