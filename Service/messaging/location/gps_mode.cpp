@@ -77,12 +77,13 @@ private:
                 return TRV_INVALID_PARAMETER;
             }
         }
+        // A mode that the module lacks changes nothing: the receiver goes on as it was.
+        if (m_mode != GPS_MODE_OFF && !state.IsGpsModeSupported(m_mode))
+            return TRV_NOT_SUPPORTED;
         // Any change of mode ends the refreshes of an earlier LTO start.
         if (const auto& stop = GetLongTermOrbitServices().stopRefresh)
             stop();
         state.SetAgpsStatus(0);
-        if (m_mode != GPS_MODE_OFF && !state.IsGpsModeSupported(m_mode))
-            return TRV_NOT_SUPPORTED;
 
         bool withInterval = true;
         int32_t interval = state.GetGpsFixInterval();

@@ -68,6 +68,8 @@ TEST_F(Lto, SendsTheTimeAndTheEphemeridesOfADownloadedFileAndKeepsThemFresh) {
     WaitForLog("LTO File ");
     WaitForLog("30 minutes to next EPH Update");
     WaitForLog("1 hours to next Lto Update");
+    // A mode that the receiver lacks is refused, and leaves both timers running.
+    EXPECT_EQ(client.Request(TRV_CMD_SET_GPS_MODE, Words(GPS_MODE_PGPS, 1)).ErrorCode, TRV_NOT_SUPPORTED);
 
     // Half an hour later the ephemerides are sent again from the same file, and after the hour a new file
     // is fetched.
