@@ -88,6 +88,9 @@ TEST_F(Gps, RefusesWhatItCannotDoAndFallsBackWhenTheModuleGivesUp) {
     // Without an interval the one-argument form is sent, and the interval is 1.
     EXPECT_EQ(client.Request(TRV_CMD_SET_GPS_MODE, Words(GPS_MODE_STANDALONE)).ErrorCode, TRV_NO_ERRORS);
     EXPECT_EQ(modem.Count("AT*E2GPSCTL=1"), 1u);
+    // Its fix first: reported during the next request, it would tell the service that standalone, not SUPL, is
+    // the mode that the module turns off.
+    WaitForStatus(GPS_STATUS_TRACKING, GPS_MODE_STANDALONE);
 
     // The module's whole answer, CME error and all; then standalone in the place of SUPL.
     modem.FailNext("*E2GPSCTL=3", "+CME ERROR: 100");
