@@ -6,6 +6,14 @@
 #include "protocol/ids.h"
 
 namespace trv {
+namespace {
+
+void TraceRelease(const std::string& text) {
+    LOG_AS("CDBStringEntry::~CDBStringEntry", log::kAllocation, "Delete %X",
+           static_cast<const void*>(text.data()));
+}
+
+}  // namespace
 
 std::optional<std::string> CDataCache::GetStringById(uint32_t id) const {
     const auto entry = m_entries.find(id);
@@ -28,9 +36,19 @@ bool CDataCache::AddStringById(uint32_t id, std::string_view text) {
     return added;
 }
 
+void CDataCache::Clear() {
+    for (const auto& [id, text] : m_entries)
+        TraceRelease(text);
+    m_entries.clear();
+}
+
 void CDataCache::DropSimAnswers() {
-    for (const uint32_t id : {TRV_CMD_GET_ICCID, TRV_CMD_GET_OWN_NUMBER, TRV_CMD_SMS_GET_SERVICE_CENTER})
-        m_entries.erase(id);
+    for (const uint32_t id : {TRV_CMD_GET_ICCID, TRV_CMD_GET_OWN_NUMBER, TRV_CMD_SMS_GET_SERVICE_CENTER}) {
+        if (const auto entry = m_entries.find(id); entry != m_entries.end()) {
+            TraceRelease(entry->second);
+            m_entries.erase(entry);
+        }
+    }
 }
 
 }  // namespace trv

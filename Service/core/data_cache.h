@@ -18,7 +18,7 @@ public:
     bool AddStringById(uint32_t id, std::string_view text);
     bool AddIntById(uint32_t id, int32_t value) { return AddStringById(id, std::to_string(value)); }
 
-    void Clear() { m_entries.clear(); }
+    void Clear();
     /// Forgets what was read from the SIM, after it was swapped or refreshed.
     void DropSimAnswers();
 

@@ -56,8 +56,10 @@ void CModuleState::OnModuleAbsent() {
             monitor->OnModuleAbsent();
     }
     m_cmdHandler.CancelAllPendingCommands();
-    if (TP_IsGpsPortOpen())
-        TP_StopReadGpsPort();
+    if (TP_IsGpsPortOpen()) {
+        if (const TransportResult error = TP_StopReadGpsPort(); error != TP_OK)
+            LOG_WARNING("Failed to stop reading the GPS com port(error: %d).", error);
+    }
     ResetState();
     SendModuleStateEvent(kAllClients, MODULE_STATE_ABSENT);
 }
