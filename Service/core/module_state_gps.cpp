@@ -71,7 +71,7 @@ void CModuleState::UpdateGPSStatus(int32_t mode, int32_t status, int32_t trackin
         changed = mode != live.gpsMode || trackingStatus != live.gpsTrackingStatus;
         const GpsMode before = live.gpsMode;
         live.gpsMode = static_cast<GpsMode>(mode);
-        if (m_brisel && status == GPS_STATUS_TRACKING) {
+        if (m_brisel && status == GPS_STATUS_TRACKING && status != live.gpsStatus) {
             LOG_INFO(
                 "Brisel GPS: Module says locked and tracking wait for fix to be found in NMEA before letting "
                 "clients know.");

@@ -151,6 +151,11 @@ void CModuleState::SelectAutomaticProfile() {
         return;
     const HomeNetwork network = AutomaticProfileSpecialCase(iccid).value_or(NetworkOf(imsi));
     Write(m_imsiMcc, std::to_string(network.mcc));
+    // Without the operator list there is nothing to choose from, and the status says so by staying as it is.
+    if (CGlobalSettings::GetInstance().GetPredefinedProfileList().empty()) {
+        LOG_ERROR("Could not open ProfileList");
+        return;
+    }
 
     ProfileList matches = FindMatches(network);
     const bool tooMany = matches.size() > kMaxProfileMatches;

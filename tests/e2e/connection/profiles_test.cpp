@@ -152,6 +152,17 @@ TEST_F(Profiles, ANetworkWithTooManyToChooseFromLeavesNoCandidatesOfTheLastSim) 
     EXPECT_EQ(client.WaitForEvent(TRV_EVENT_PROFILE_STATUS, MULTIPLE_AUTO_PROFILE_MATCHES_FOUND).Word(1), 30);
 }
 
+TEST_F(Profiles, WithoutAnOperatorListTheStatusStaysAsItWas) {
+    pc.Write("ConnectionProfiles.csv", "");
+    StartWithModem();
+    std::vector<uint32_t> ids;
+    for (const Received& event : client.TakeEvents())
+        ids.push_back(event.CmdId);
+    EXPECT_THAT(ids, Contains(TRV_EVENT_SIMLOCK));
+    EXPECT_THAT(ids, Not(Contains(TRV_EVENT_PROFILE_STATUS)));
+    WaitForLog("Could not open ProfileList");
+}
+
 TEST_F(Profiles, AtFullWidthSurviveARestartAndOnlyTheServiceCanReadThem) {
     Profile wide{.name = std::u16string(49, u'\xE5'),
                  .apn = std::string(39, 'a'),
