@@ -144,7 +144,7 @@ int TP_MatchNdisDescription(std::u16string_view pattern, std::string_view descri
     return rest.empty() || (rest.size() == 3 && rest[1] == '#') ? 2 : 1;
 }
 
-void TP_StartStatistics(const PatternList& ndisList) {
+bool TP_StartStatistics(const PatternList& ndisList) {
     const std::lock_guard lock{g_mutex};
     g_ndisList = ndisList;
     g_statEvent = std::make_unique<os::Event>(os::Event::AutoReset, "TRV.StatEvent");
@@ -152,9 +152,12 @@ void TP_StartStatistics(const PatternList& ndisList) {
     try {
         g_thread = std::thread{TP_StatProc, std::ref(*g_statEvent)};
     } catch (const std::system_error& error) {
-        LOG_ERROR("Failed to create stat thread, lasterror = %d", error.code().value());
+        LOG_AS("TP_OpenDevice", log::kError, "Failed to create stat thread, lasterror = %d",
+               error.code().value());
+        return false;
     }
     UpdateMibTable();
+    return true;
 }
 
 void TP_StopStatistics() {

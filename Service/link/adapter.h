@@ -13,8 +13,8 @@ struct NetStats {
 };
 
 /// The transport brackets each opening of the port with these. They select the adapter, and run the thread
-/// that follows its counters.
-void TP_StartStatistics(const PatternList& ndisList);
+/// that follows its counters. False when the thread could not be started.
+bool TP_StartStatistics(const PatternList& ndisList);
 void TP_StopStatistics();
 
 void TP_IpStatControl(bool capture, bool reset);

@@ -89,8 +89,10 @@ std::optional<std::string> TP_GetDeviceRegKey(const PatternList* patterns) {
         return std::nullopt;
     for (const os::SerialPortInfo& port : os::ListSerialPorts()) {
         for (const std::u16string& pattern : *patterns) {
-            if (TP_MatchPattern(pattern, port.description))
+            if (TP_MatchPattern(pattern, port.description)) {
+                LOG_INFO("Found device \"%S\"", port.description);
                 return port.registryKey;
+            }
         }
     }
     return std::nullopt;

@@ -80,6 +80,12 @@ void TP_DeviceReadProc(Link& link) {
     LOG_INFO("Device read thread ending");
 }
 
+void StopLink(Link& link) {
+    link.stop.Set();
+    link.port->Cancel();
+    link.reader.join();
+}
+
 TransportResult StartLink(const std::string& portName, TransportCallback callback) {
     constexpr char kCaller[] = "TP_OpenDevice";
     const auto link = std::make_shared<Link>();
@@ -160,9 +166,12 @@ TransportResult TP_OpenDevice(const PatternList* deviceList, const PatternList* 
         return TP_NO_DEVICE;
     }
 
-    const TransportResult result = StartLink(*portName, std::move(callback));
-    if (result == TP_OK)
-        TP_StartStatistics(*ndisList);
+    TransportResult result = StartLink(*portName, std::move(callback));
+    if (result == TP_OK && !TP_StartStatistics(*ndisList)) {
+        StopLink(*ExchangeLink(nullptr));
+        TP_StopStatistics();
+        result = TP_SYSTEM_ERROR;
+    }
     LOG_INFO("OpenDevice done, error code = %d", result);
     lock.unlock();
 
@@ -183,9 +192,7 @@ TransportResult TP_CloseDevice() {
         LOG_WARNING("Failed Close: TP_DEVICE_NOT_OPEN");
         return TP_DEVICE_NOT_OPEN;
     }
-    link->stop.Set();
-    link->port->Cancel();
-    link->reader.join();
+    StopLink(*link);
     TP_StopStatistics();
     TP_ForgetBrisel();
     LOG_INFO("Device closed OK");

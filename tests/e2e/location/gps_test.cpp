@@ -208,6 +208,7 @@ TEST_F(Gps, OpeningAndClosingTheGpsPortSwitchesGps) {
 TEST_F(Gps, AutoSensingHoldsTheFixIntervalToWhatTheModeTakes) {
     os::CreateRegistryKey(kGpsPortKey);
     Start();
+    WaitForLog("\t8\t1\tTP_GetDeviceRegKey\tFound device \"Mobile Broadband GPS Port\"\r\n");
     struct Case {
         int32_t mode, interval;
         const char* sent;
