@@ -181,8 +181,11 @@ private:
             LOG_INFO("Ignore and wait for correct ReqID");
             return true;
         }
-        LOG_INFO("Answer result = %d", answer.result);
-        LOG_INFO("Answer Size = %d", answer.data.size());
+        // The result and the data are there only when the answer's length leaves room for them.
+        if (answer.header.length >= sizeof answer.result)
+            LOG_INFO("Answer result = %d", answer.result);
+        if (answer.header.length > sizeof answer.result)
+            LOG_INFO("Answer Size = %d", answer.data.size());
         LOG_INFO("Expected answer received, continue the command and close");
         m_answer = std::move(answer);
         m_phase = Closing;
