@@ -135,8 +135,8 @@ RegistryWatch::~RegistryWatch() = default;
 RegistryStatus RegistryWatch::Arm() {
     if (!m_native->opened)
         return m_native->opened;
-    return {RegNotifyChangeKeyValue(m_native->key.Get(), TRUE,
-                                    REG_NOTIFY_CHANGE_NAME | REG_NOTIFY_CHANGE_LAST_SET, m_native->changed,
+    // The values of this key alone: a change below it is none of its watchers' business.
+    return {RegNotifyChangeKeyValue(m_native->key.Get(), FALSE, REG_NOTIFY_CHANGE_LAST_SET, m_native->changed,
                                     TRUE)};
 }
 
