@@ -72,7 +72,16 @@ void CModuleState::StopMonitors() {
 }
 
 void CModuleState::ResetState() {
-    Write(m_live, {});
+    // The GPS's PGPS support, the mode last set on the older module and the wish for a position stay.
+    Live next;
+    {
+        const std::lock_guard lock{m_mutex};
+        next.gpsSupport[3] = m_live.gpsSupport[3];
+        next.briselGpsStandalone = m_live.briselGpsStandalone;
+        next.briselGpsLto = m_live.briselGpsLto;
+        next.gpsPositionWanted = m_live.gpsPositionWanted;
+    }
+    Write(m_live, std::move(next));
     RefuseOpenQuestion();
     // The next module has to be told afresh.
     Write(m_internetAvailable, false);

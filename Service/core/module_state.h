@@ -329,7 +329,8 @@ private:
         std::string lac;
     };
 
-    /// What holds only while the module is there: ResetState() returns it to these values.
+    /// What holds only while the module is there: ResetState() returns it to these values, but for the PGPS
+    /// support, the older module's GPS mode and the wish for a position.
     struct Live {
         int64_t moduleAvailableTime = 0;
         bool transparentChannelMode = false;

@@ -142,6 +142,21 @@ TEST_F(ModuleState, ANewModeOrTheOlderModulesFixDecideWhatIsTold) {
     EXPECT_EQ(GpsEvents().size(), 6u);
 }
 
+TEST_F(ModuleState, ALostModuleTakesWhatItCouldDoButLeavesThePgpsSupportAndTheOlderModulesMode) {
+    state.SetModulePresentState(MODULE_STATE_INITIALIZING);
+    state.SetGpsStandaloneSupport(GPS_SUPPORTED);
+    state.SetGpsLtoSupport(GPS_SUPPORTED);
+    state.SetGpsSuplSupport(GPS_SUPPORTED);
+    state.SetGpsPgpsSupport(GPS_SUPPORTED);
+    state.SetBriselGpsLto(true);
+    state.SetModulePresentState(MODULE_STATE_ABSENT);
+    EXPECT_NE(state.GetGpsStandaloneSupport(), GPS_SUPPORTED);
+    EXPECT_NE(state.GetGpsLtoSupport(), GPS_SUPPORTED);
+    EXPECT_NE(state.GetGpsSuplSupport(), GPS_SUPPORTED);
+    EXPECT_EQ(state.GetGpsPgpsSupport(), GPS_SUPPORTED);
+    EXPECT_EQ(state.BriselGpsMode(), GPS_MODE_LTO);
+}
+
 TEST_F(ModuleState, EveryModuleIsToldWhetherItCanReachTheInternet) {
     state.setInternetAvailable(true);
     state.setInternetAvailable(true);
