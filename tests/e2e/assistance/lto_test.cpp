@@ -50,6 +50,16 @@ struct Lto : ServiceTest {
     sim::Locked<sim::Gps> Receiver() { return modem.Get<sim::Gps>(); }
     std::string Stored() const { return pc.Read("ProgramData/Trelvane/lto.dat"); }
     ErrorCode StartLto() { return client.Request(TRV_CMD_SET_GPS_MODE, Words(GPS_MODE_LTO, 1)).ErrorCode; }
+    /// Steps the clock, each step once the service has done what the last one set off: a refresh still at work
+    /// when the clock jumps by many seconds again would run out of time.
+    void AdvanceSettledUntil(const std::function<bool()>& condition, uint32_t stepMs) {
+        AdvanceUntil(
+            [&] {
+                Settle();
+                return condition();
+            },
+            stepMs);
+    }
 
     const std::string good = OrbitFile(3);
     WebServer web;
@@ -73,10 +83,10 @@ TEST_F(Lto, SendsTheTimeAndTheEphemeridesOfADownloadedFileAndKeepsThemFresh) {
 
     // Half an hour later the ephemerides are sent again from the same file, and after the hour a new file
     // is fetched.
-    AdvanceUntil([&] { return Receiver()->ephemerides >= 6; }, 10000);
+    AdvanceSettledUntil([&] { return Receiver()->ephemerides >= 6; }, 10000);
     EXPECT_EQ(web.Requests("/lto.dat"), 1u);
     EXPECT_EQ(modem.Count("AT*E2GPSTIME=28810,530"), 2u);
-    AdvanceUntil([&] { return web.Requests("/lto.dat") == 2; }, 10000);
+    AdvanceSettledUntil([&] { return web.Requests("/lto.dat") == 2; }, 10000);
     AdvanceUntil([&] { return modem.Count("AT*E2GPSTIME=") >= 3; }, 1000);
 
     // Another mode ends both timers.
@@ -99,7 +109,7 @@ TEST_F(Lto, TakesTwelveHoursForAnUpdateIntervalOutsideOneToTwentyFour) {
         WaitForLog("12 hours to next Lto Update", ++starts);
     }
     // Not even the refresh of the ephemerides after half an hour brings a new file.
-    AdvanceUntil([&] { return modem.Count("AT*E2GPSTIME=") >= 3; }, 10000);
+    AdvanceSettledUntil([&] { return modem.Count("AT*E2GPSTIME=") >= 3; }, 10000);
     EXPECT_EQ(web.Requests("/lto.dat"), 2u);
     EXPECT_EQ(CountInLog("Lto Update thread ended"), 1u);
 }
@@ -149,7 +159,8 @@ TEST_F(Lto, FallsBackToStandaloneWhenARefreshCannotBePrepared) {
     EXPECT_EQ(StartLto(), TRV_NO_ERRORS);
     WaitForStatus(GPS_STATUS_TRACKING, GPS_MODE_LTO);
     web.Serve("/daytime", "", 404);
-    AdvanceUntil([&] { return CountInLog("fallback to standalone (GpsFallbackStatus 0->9)") == 1; }, 10000);
+    AdvanceSettledUntil([&] { return CountInLog("fallback to standalone (GpsFallbackStatus 0->9)") == 1; },
+                        10000);
     WaitForStatus(GPS_STATUS_TRACKING, GPS_MODE_STANDALONE);
     EXPECT_EQ(Receiver()->ephemerides, 3);
 }
