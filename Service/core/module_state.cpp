@@ -72,16 +72,17 @@ void CModuleState::StopMonitors() {
 }
 
 void CModuleState::ResetState() {
-    // The GPS's PGPS support, the mode last set on the older module and the wish for a position stay.
-    Live next;
     {
+        // The GPS's PGPS support, the mode last set on the older module and the wish for a position stay; in
+        // one step, so that a change of them meanwhile is not lost.
         const std::lock_guard lock{m_mutex};
+        Live next;
         next.gpsSupport[3] = m_live.gpsSupport[3];
         next.briselGpsStandalone = m_live.briselGpsStandalone;
         next.briselGpsLto = m_live.briselGpsLto;
         next.gpsPositionWanted = m_live.gpsPositionWanted;
+        m_live = std::move(next);
     }
-    Write(m_live, std::move(next));
     RefuseOpenQuestion();
     // The next module has to be told afresh.
     Write(m_internetAvailable, false);
