@@ -9,8 +9,8 @@
 #include "Service/core/settings.h"
 #include "Service/link/at_gps.h"
 #include "Service/link/at_manage.h"
-#include "Service/link/at_text.h"
 #include "debuglog/log.h"
+#include "platform/format.h"
 
 namespace trv {
 namespace {
@@ -30,17 +30,11 @@ public:
     const char* GetName() const override { return "CCmdNewProvisioningSettings"; }
 
 private:
-    void LogAtResult(const CAtCmd& atCmd) const override {
-        const ErrorCode result = atCmd.m_nAtErrorCode;
-        LOG_AS("CCmdNewProvisioningSettings::AtResult", log::kInfo,
-               "Got result from Cmd: %s. Result = %d %s, index :%d", AtTraceForm(atCmd.m_command),
-               ModuleErrorNumber(result), IsModuleError(result) ? "(CME)" : "", EntryOf(atCmd));
-    }
-
     /// The place of the read among the four, whichever of them are sent.
-    int EntryOf(const CAtCmd& atCmd) const {
+    std::string AtResultNote(const CAtCmd& atCmd) const override {
         const CAtCmd* const entries[] = {&m_account, m_accountInfo, m_supl, m_suplAccountInfo};
-        return static_cast<int>(std::ranges::find(entries, &atCmd) - std::begin(entries));
+        return Format(", index :%d",
+                      static_cast<int>(std::ranges::find(entries, &atCmd) - std::begin(entries)));
     }
 
     CmdProcessResult Finish(CommandContext& context) override {

@@ -49,16 +49,12 @@ CmdProcessResult CCmd::Process(CommandContext& context) {
 }
 
 void CCmd::AtResult(CAtCmd& atCmd) {
-    LogAtResult(atCmd);
+    const ErrorCode result = atCmd.m_nAtErrorCode;
+    LOG_AS(Format("%s::AtResult", GetName()).c_str(), log::kInfo, "Got result from Cmd: %s. Result = %d %s%s",
+           atCmd.m_isData ? "" : AtTraceForm(atCmd.m_command), ModuleErrorNumber(result),
+           IsModuleError(result) ? "(CME)" : "", AtResultNote(atCmd).c_str());
     m_awaitingAnswer = false;
     ++m_atIndex;
-}
-
-void CCmd::LogAtResult(const CAtCmd& atCmd) const {
-    const ErrorCode result = atCmd.m_nAtErrorCode;
-    LOG_AS(Format("%s::AtResult", GetName()).c_str(), log::kInfo, "Got result from Cmd: %s. Result = %d %s",
-           atCmd.m_isData ? "" : AtTraceForm(atCmd.m_command), ModuleErrorNumber(result),
-           IsModuleError(result) ? "(CME)" : "");
 }
 
 void CCmd::Adopt(std::unique_ptr<CAtCmd> atCmd, size_t size) {

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "Service/link/at_cmd.h"
@@ -84,8 +85,8 @@ protected:
     virtual CmdProcessResult Finish(CommandContext&) { return CMD_COMPLETED; }
     /// Fails the command without an answer.
     virtual CmdProcessResult OnAborted(CommandContext& context);
-    /// What the log says of each AT command of the list when it has been answered.
-    virtual void LogAtResult(const CAtCmd& atCmd) const;
+    /// What the log adds to its line on each answered AT command of the list.
+    virtual std::string AtResultNote(const CAtCmd&) const { return {}; }
 
     /// Appends an AT command to the list. It lives as long as this command.
     template <class AtCmd = CAtCmd, class... Args>
