@@ -155,12 +155,13 @@ TEST_F(Profiles, ANetworkWithTooManyToChooseFromLeavesNoCandidatesOfTheLastSim) 
 TEST_F(Profiles, WithoutAnOperatorListTheStatusStaysAsItWas) {
     pc.Write("ConnectionProfiles.csv", "");
     StartWithModem();
+    // Once the choice has been given up, nothing has said that it was made.
+    WaitForLog("Could not open ProfileList");
     std::vector<uint32_t> ids;
     for (const Received& event : client.TakeEvents())
         ids.push_back(event.CmdId);
     EXPECT_THAT(ids, Contains(TRV_EVENT_SIMLOCK));
     EXPECT_THAT(ids, Not(Contains(TRV_EVENT_PROFILE_STATUS)));
-    WaitForLog("Could not open ProfileList");
 }
 
 TEST_F(Profiles, AtFullWidthSurviveARestartAndOnlyTheServiceCanReadThem) {
