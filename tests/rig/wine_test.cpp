@@ -36,10 +36,7 @@ RunResult WineTest::Wine(const std::vector<std::string>& command, const std::str
 
 void WineTest::ImportRegistry(const std::string& lines) const {
     pc.Write("import.reg", "REGEDIT4\n\n" + lines + "\n");
-    RunResult import = Wine({"reg", "import", WinePath(pc.Path("import.reg"))});
-    // Wine's reg now and then fails an import that it takes on a second try.
-    if (import.exitCode != 0)
-        import = Wine({"reg", "import", WinePath(pc.Path("import.reg"))});
+    const RunResult import = Wine({"reg", "import", WinePath(pc.Path("import.reg"))});
     EXPECT_EQ(import.exitCode, 0) << import.output;
 }
 
