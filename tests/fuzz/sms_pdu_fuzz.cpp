@@ -9,12 +9,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string_view text = trv::fuzz::Text(data + 1, size - 1);
     trv::CPduEntry entry{.text = std::string(text), .length = data[0], .status = data[0] % 4, .indexWord = 1};
     trv::GetMessageType(entry);
-    if (const auto pdu = trv::ParseStoredPdu(entry)) {
-        if (pdu->concatenation &&
-            (pdu->concatenation->sequence < 1 || pdu->concatenation->sequence > pdu->concatenation->total ||
-             pdu->concatenation->total > trv::kMaxSmsParts))
-            __builtin_trap();
-    }
-    trv::ParseStatusPdu(text);
+    const trv::ParsedPdu pdu = trv::ParseStoredPdu(entry);
+    // Every failure has its reason, and only a failure has one.
+    if (pdu.has_value() == !pdu.error.empty())
+        __builtin_trap();
+    if (pdu && pdu->concatenation &&
+        (pdu->concatenation->sequence < 1 || pdu->concatenation->sequence > pdu->concatenation->total ||
+         pdu->concatenation->total > trv::kMaxSmsParts))
+        __builtin_trap();
+    const trv::ParsedPdu report = trv::ParseStatusPdu(text);
+    if (report.has_value() == !report.error.empty())
+        __builtin_trap();
     return 0;
 }

@@ -149,15 +149,74 @@ TEST(SmsParser, RefusesWhatIsCutShortOrDoesNotFit) {
     const CPduEntry whole = Deliver("44", "00", "0C 05 0003FF0302 D06536FB0D");
     for (size_t size = 0; size < whole.text.size(); ++size)
         EXPECT_FALSE(ParseStoredPdu({whole.text.substr(0, size)})) << size;
-    for (const CPduEntry& entry : {
-             Deliver("04", "00", "02 c834"),
-             Deliver("01", "00", "02 C834"),
-             Deliver("44", "00", "06 05 0003FF0302"),  // The header takes seven septets.
-             Deliver("44", "08", "04 FF 000300"),
-             CPduEntry{Tight("00 04 15 81 1111111111111111111111 00 00 12304050607000 00")},
-             CPduEntry{Tight("0C 81 1111111111111111111111 04 0281 21 00 00 12304050607000 00")},
-         })
-        EXPECT_FALSE(ParseDeliverPdu(entry)) << entry.text;
+    for (const auto& [entry, error] : {
+             std::pair{Deliver("04", "00", "02 c834"), "cannot read TP-UD"},
+             {Deliver("01", "00", "02 C834"), "not an SMS-DELIVER"},
+             {Deliver("44", "00", "06 05 0003FF0302"), "cannot read TP-UDH"},  // It takes seven septets.
+             {Deliver("44", "08", "04 FF 000300"), "cannot read TP-UDH"},
+             {CPduEntry{Tight("00 04 15 81 1111111111111111111111 00 00 12304050607000 00")},
+              "cannot read TP-OA"},
+             {CPduEntry{Tight("0C 81 1111111111111111111111 04 0281 21 00 00 12304050607000 00")},
+              "cannot read the service-centre address"},
+         }) {
+        const ParsedPdu pdu = ParseDeliverPdu(entry);
+        EXPECT_FALSE(pdu) << entry.text;
+        EXPECT_EQ(pdu.error, error) << entry.text;
+    }
+    EXPECT_EQ(ParseStoredPdu({"00" + Tight("06 2A 05912143F5 12304050607000 12304050608000 46")}).error,
+              "neither an SMS-DELIVER nor an SMS-SUBMIT");
+}
+
+TEST(SmsParser, NamesTheFieldThatEndsTooSoon) {
+    struct Field {
+        const char* octets;
+        const char* name;
+    };
+    // Each PDU is cut at the start of each field, one character into it and one character before its end.
+    const auto cutEachField = [](const std::vector<Field>& fields, auto parse) {
+        std::string whole;
+        for (const auto& [octets, name] : fields) {
+            const std::string field = Tight(octets);
+            for (const size_t size : {size_t{0}, size_t{1}, field.size() - 1}) {
+                const ParsedPdu pdu = parse(whole + field.substr(0, size));
+                EXPECT_FALSE(pdu) << whole << " " << size;
+                EXPECT_EQ(pdu.error, std::string{"cannot read "} + name) << whole << " " << size;
+            }
+            whole += field;
+        }
+        const ParsedPdu pdu = parse(whole);
+        EXPECT_TRUE(pdu) << whole;
+        EXPECT_EQ(pdu.error, "") << whole;
+    };
+    const auto stored = [](ParsedPdu (*parse)(const CPduEntry&)) {
+        return [parse](const std::string& text) { return parse({text}); };
+    };
+    cutEachField({{"04 91 2143F5", "the service-centre address"},
+                  {"44", "the first octet"},
+                  {"05 91 2143F5", "TP-OA"},
+                  {"00", "TP-PID"},
+                  {"00", "TP-DCS"},
+                  {"12304050607000", "TP-SCTS"},
+                  {"0C", "TP-UDL"},
+                  {"05 0003FF0302 D06536FB0D", "TP-UD"}},
+                 stored(ParseDeliverPdu));
+    cutEachField({{"00", "the service-centre address"},
+                  {"11", "the first octet"},
+                  {"2A", "TP-MR"},
+                  {"02 81 21", "TP-DA"},
+                  {"00", "TP-PID"},
+                  {"08", "TP-DCS"},
+                  {"A7", "TP-VP"},
+                  {"04", "TP-UDL"},
+                  {"0048 0069", "TP-UD"}},
+                 stored(ParseSubmitPdu));
+    cutEachField({{"06", "the first octet"},
+                  {"2A", "TP-MR"},
+                  {"05 91 2143F5", "TP-RA"},
+                  {"12304050607000", "TP-SCTS"},
+                  {"12304050608000", "TP-DT"},
+                  {"46", "TP-ST"}},
+                 [](const std::string& text) { return ParseStatusPdu(text); });
 }
 
 TEST(SmsAlphabet, EachCharacterIsPackedAsItsTableSaysOrAsAQuestionMark) {

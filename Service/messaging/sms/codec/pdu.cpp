@@ -10,10 +10,14 @@ namespace {
 constexpr size_t kMaxAddressOctets = 10;
 constexpr std::string_view kHexDigits = "0123456789ABCDEF";
 
-/// Reads octets from hexadecimal text. After the first one that is not there, all are zero and Ok() is false.
+/// Reads octets from hexadecimal text. After the first one that is not there, all are zero and Ok() is false;
+/// Error() then names the field that it belonged to.
 class OctetReader {
 public:
     OctetReader(const char* parser, std::string_view text) : parser(parser), m_text(text) {}
+
+    /// The field that the reads from here on belong to.
+    void Field(const char* name) { m_field = name; }
 
     uint8_t Octet() {
         Require(m_text.size() >= 2 && m_text.substr(0, 2).find_first_not_of(kHexDigits) == m_text.npos);
@@ -31,16 +35,38 @@ public:
         return octets;
     }
 
-    bool Require(bool condition) { return m_ok = m_ok && condition; }
+    /// The first failure stays. Without a reason of its own it is that the current field cannot be read.
+    bool Require(bool condition, const char* reason = nullptr) {
+        if (m_ok && !condition) {
+            m_ok = false;
+            m_failedField = m_field;
+            m_reason = reason;
+        }
+        return m_ok;
+    }
     bool Ok() const { return m_ok; }
+    std::string Error() const {
+        if (m_ok)
+            return {};
+        return m_reason ? m_reason : std::string{"cannot read "} + m_failedField;
+    }
 
     /// The function under whose name the fields are logged.
     const char* const parser;
 
 private:
     std::string_view m_text;
+    const char* m_field = "the PDU";
     bool m_ok = true;
+    const char* m_failedField = nullptr;
+    const char* m_reason = nullptr;
 };
+
+ParsedPdu Failed(std::string reason) {
+    ParsedPdu failed;
+    failed.error = std::move(reason);
+    return failed;
+}
 
 /// In reading order: the first of each pair is the low nibble.
 std::string SemiOctets(ByteView octets) {
@@ -55,7 +81,8 @@ std::string Digits(ByteView octets) {
     return digits.substr(0, digits.find('F'));
 }
 
-CPdu::TimeStamp ParseTimeStamp(OctetReader& in) {
+CPdu::TimeStamp ParseTimeStamp(OctetReader& in, const char* name) {
+    in.Field(name);
     CPdu::TimeStamp stamp;
     for (uint8_t& field : stamp) {
         const uint8_t octet = in.Octet();
@@ -69,6 +96,7 @@ std::string Shown(const CPdu::TimeStamp& t) {
 }
 
 void ParseServiceCenterAddress(OctetReader& in, CPdu& pdu) {
+    in.Field("the service-centre address");
     const size_t length = in.Octet();
     if (length == 0 || !in.Require(length - 1 <= kMaxAddressOctets))
         return;
@@ -77,8 +105,10 @@ void ParseServiceCenterAddress(OctetReader& in, CPdu& pdu) {
     LOG_INFO("ServiceCenter: %s", pdu.serviceCenter);
 }
 
-void ParseAddress(OctetReader& in, CPdu& pdu) {
+/// TP-OA, TP-DA or TP-RA, as `field` says.
+void ParseAddress(OctetReader& in, const char* field, CPdu& pdu) {
     enum TypeOfNumber { kUnknown = 0, kInternational = 1, kNational = 2, kAlphanumeric = 5 };
+    in.Field(field);
     const size_t semiOctets = in.Octet();
     const uint8_t type = in.Octet();
     const int typeOfNumber = type >> 4 & 7;
@@ -107,6 +137,7 @@ void ParseAddress(OctetReader& in, CPdu& pdu) {
 void ParseProtocolIdentifier(OctetReader& in) {
     constexpr const char* kNames[] = {"PID_SHORT_MESSAGE", "PID_TELEX", "PID_GROUP3_TELEFAX",
                                       "PID_GROUP4_TELEFAX"};
+    in.Field("TP-PID");
     if (const uint8_t identifier = in.Octet(); identifier < std::size(kNames))
         LOG_AS(in.parser, log::kInfo, "%s", kNames[identifier]);
     else
@@ -114,6 +145,7 @@ void ParseProtocolIdentifier(OctetReader& in) {
 }
 
 void ParseDataCoding(OctetReader& in, CPdu& pdu) {
+    in.Field("TP-DCS");
     const uint8_t scheme = in.Octet();
     const int group = scheme >> 4;
     int alphabet = 0;
@@ -202,12 +234,15 @@ void ParseOctets(const OctetReader& in, ByteView header, ByteView body, CPdu& pd
 }
 
 void ParseUserData(OctetReader& in, uint8_t firstOctet, CPdu& pdu) {
+    in.Field("TP-UDL");
     const size_t length = in.Octet();
     LOG_AS(in.parser, log::kInfo, "SMS Data length: %d", length);
     const bool inSeptets = pdu.alphabet == SmsAlphabet::Gsm7;
+    in.Field("TP-UD");
     const Bytes data = in.Octets(inSeptets ? (length * 7 + 7) / 8 : length);
     const size_t headerOctets = firstOctet & kPduHasHeader && !data.empty() ? data[0] + 1 : 0;
     const size_t headerLength = inSeptets ? HeaderSeptets(headerOctets) : headerOctets;
+    in.Field("TP-UDH");
     if (!in.Require(headerLength <= length))
         return;
     const ByteView header = ByteView{data}.first(headerOctets);
@@ -222,8 +257,11 @@ void ParseUserData(OctetReader& in, uint8_t firstOctet, CPdu& pdu) {
 uint8_t ParseFirstOctet(OctetReader& in, CPdu& pdu) {
     constexpr const char* kReceived[] = {"Message type SMS-DELIVER recived", "Message type SMS-SUBMIT recived",
                                          "Message type SMS-STATUS-REPORT recived"};
+    constexpr const char* kNotOfType[] = {"not an SMS-DELIVER", "not an SMS-SUBMIT",
+                                          "not an SMS-STATUS-REPORT"};
+    in.Field("the first octet");
     const uint8_t octet = in.Octet();
-    if (in.Require(static_cast<PduType>(octet & 3) == pdu.type)) {
+    if (in.Require(static_cast<PduType>(octet & 3) == pdu.type, kNotOfType[static_cast<int>(pdu.type)])) {
         LOG_AS(in.parser, log::kInfo, "%s", kReceived[octet & 3]);
         pdu.replyPath = octet & kPduReplyPath;
         if (pdu.replyPath)
@@ -232,21 +270,21 @@ uint8_t ParseFirstOctet(OctetReader& in, CPdu& pdu) {
     return octet;
 }
 
-void ParseAddressAndCoding(OctetReader& in, CPdu& pdu) {
-    ParseAddress(in, pdu);
+void ParseAddressAndCoding(OctetReader& in, const char* field, CPdu& pdu) {
+    ParseAddress(in, field, pdu);
     LOG_AS(in.parser, log::kInfo, "Sent from: %s", pdu.address);
     ParseProtocolIdentifier(in);
     ParseDataCoding(in, pdu);
 }
 
 void ParseServiceCenterTime(OctetReader& in, CPdu& pdu) {
-    pdu.timeStamp = ParseTimeStamp(in);
+    pdu.timeStamp = ParseTimeStamp(in, "TP-SCTS");
     LOG_AS(in.parser, log::kInfo, "ServiceCenterTimeStamp: %s", Shown(pdu.timeStamp));
 }
 
 /// The frame of every PDU. `fields` reads what follows the first octet, which it is given.
 template <class Fields>
-std::optional<CPdu> Parse(const char* parser, PduType type, const CPduEntry& entry, Fields fields) {
+ParsedPdu Parse(const char* parser, PduType type, const CPduEntry& entry, Fields fields) {
     CPdu pdu{.type = type, .indexWord = entry.indexWord, .messageStatus = entry.status};
     OctetReader in{parser, entry.text};
     if (type != PduType::StatusReport)
@@ -257,31 +295,35 @@ std::optional<CPdu> Parse(const char* parser, PduType type, const CPduEntry& ent
     if (in.Ok())
         return pdu;
     LOG_AS(parser, log::kError, "Parsing of PDU has failed");
-    return std::nullopt;
+    return Failed(in.Error());
 }
 
 void ParseDeliverFields(OctetReader& in, uint8_t firstOctet, CPdu& pdu) {
-    ParseAddressAndCoding(in, pdu);
+    ParseAddressAndCoding(in, "TP-OA", pdu);
     ParseServiceCenterTime(in, pdu);
     ParseUserData(in, firstOctet, pdu);
 }
 
 void ParseSubmitFields(OctetReader& in, uint8_t firstOctet, CPdu& pdu) {
     constexpr size_t kValidityOctets[] = {0, 7, 1, 7};  // By TP-VPF: none, enhanced, relative, absolute.
+    in.Field("TP-MR");
     pdu.messageReference = in.Octet();
-    ParseAddressAndCoding(in, pdu);
+    ParseAddressAndCoding(in, "TP-DA", pdu);
+    in.Field("TP-VP");
     in.Octets(kValidityOctets[firstOctet >> 3 & 3]);
     ParseUserData(in, firstOctet, pdu);
 }
 
 void ParseStatusFields(OctetReader& in, uint8_t /*firstOctet*/, CPdu& pdu) {
+    in.Field("TP-MR");
     pdu.messageReference = in.Octet();
     LOG_AS(in.parser, log::kInfo, "Message reference: %d", pdu.messageReference);
-    ParseAddress(in, pdu);
+    ParseAddress(in, "TP-RA", pdu);
     LOG_AS(in.parser, log::kInfo, "Recipient Address: %s", pdu.address);
     ParseServiceCenterTime(in, pdu);
-    const CPdu::TimeStamp dischargeTime = ParseTimeStamp(in);
+    const CPdu::TimeStamp dischargeTime = ParseTimeStamp(in, "TP-DT");
     LOG_AS(in.parser, log::kInfo, "Discharge Time: %s", Shown(dischargeTime));
+    in.Field("TP-ST");
     pdu.status = in.Octet();
     if (in.Ok())
         OutputStatus(pdu.status);
@@ -309,19 +351,19 @@ PduType GetMessageType(const CPduEntry& entry) {
     return static_cast<PduType>(type);
 }
 
-std::optional<CPdu> ParseDeliverPdu(const CPduEntry& entry) {
+ParsedPdu ParseDeliverPdu(const CPduEntry& entry) {
     return Parse(__func__, PduType::Deliver, entry, ParseDeliverFields);
 }
 
-std::optional<CPdu> ParseSubmitPdu(const CPduEntry& entry) {
+ParsedPdu ParseSubmitPdu(const CPduEntry& entry) {
     return Parse(__func__, PduType::Submit, entry, ParseSubmitFields);
 }
 
-std::optional<CPdu> ParseStatusPdu(std::string_view text) {
+ParsedPdu ParseStatusPdu(std::string_view text) {
     return Parse(__func__, PduType::StatusReport, {std::string{text}}, ParseStatusFields);
 }
 
-std::optional<CPdu> ParseStoredPdu(const CPduEntry& entry) {
+ParsedPdu ParseStoredPdu(const CPduEntry& entry) {
     switch (GetMessageType(entry)) {
     case PduType::Deliver:
         return ParseDeliverPdu(entry);
@@ -329,16 +371,16 @@ std::optional<CPdu> ParseStoredPdu(const CPduEntry& entry) {
         return ParseSubmitPdu(entry);
     default:
         LOG_ERROR("Wrong type of PDU");
-        return std::nullopt;
+        return Failed("neither an SMS-DELIVER nor an SMS-SUBMIT");
     }
 }
 
-std::optional<CPdu> ParseStoredPdu(const CSmsMessageList& listing, uint32_t indexWord) {
+ParsedPdu ParseStoredPdu(const CSmsMessageList& listing, uint32_t indexWord) {
     for (const CPduEntry& entry : listing) {
         if (entry.indexWord == SmsEntryOf(indexWord))
             return ParseStoredPdu(entry);
     }
-    return std::nullopt;
+    return Failed("not in the listing");
 }
 
 }  // namespace trv

@@ -1,10 +1,11 @@
 #pragma once
 
 // Reading the PDUs of 3GPP TS 23.040. They come as upper-case hexadecimal text; a PDU with anything else in a
-// field, with a field cut short or of another type than was asked for gives nothing.
+// field, with a field cut short or of another type than was asked for gives nothing, and the reason.
 
 #include <array>
 #include <optional>
+#include <string>
 
 #include "Service/link/stored_message.h"
 
@@ -69,15 +70,24 @@ struct CPdu {
     uint8_t status = 0;  ///< TP-ST of a status report.
 };
 
+/// What a reader gives: the PDU, or why there is none.
+struct ParsedPdu : std::optional<CPdu> {
+    using std::optional<CPdu>::optional;
+
+    /// Empty with a PDU. Else the field that failed, as "cannot read TP-UDL", or "not an SMS-DELIVER" for a
+    /// PDU of another type.
+    std::string error;
+};
+
 PduType GetMessageType(const CPduEntry& entry);
-std::optional<CPdu> ParseDeliverPdu(const CPduEntry& entry);
-std::optional<CPdu> ParseSubmitPdu(const CPduEntry& entry);
+ParsedPdu ParseDeliverPdu(const CPduEntry& entry);
+ParsedPdu ParseSubmitPdu(const CPduEntry& entry);
 /// An SMS-DELIVER or an SMS-SUBMIT, whichever the entry holds.
-std::optional<CPdu> ParseStoredPdu(const CPduEntry& entry);
+ParsedPdu ParseStoredPdu(const CPduEntry& entry);
 /// The same for the entry that an index word names, if the listing has it.
-std::optional<CPdu> ParseStoredPdu(const CSmsMessageList& listing, uint32_t indexWord);
+ParsedPdu ParseStoredPdu(const CSmsMessageList& listing, uint32_t indexWord);
 /// The text starts at the first octet: it has no service-centre address.
-std::optional<CPdu> ParseStatusPdu(std::string_view text);
+ParsedPdu ParseStatusPdu(std::string_view text);
 
 /// Logs what a TP-ST means.
 void OutputStatus(uint8_t status);
