@@ -152,6 +152,8 @@ TEST(SmsParser, RefusesWhatIsCutShortOrDoesNotFit) {
     for (const auto& [entry, error] : {
              std::pair{Deliver("04", "00", "02 c834"), "cannot read TP-UD"},
              {Deliver("01", "00", "02 C834"), "not an SMS-DELIVER"},
+             {Deliver("44", "00", "00"), "cannot read TP-UDHL"},  // A header, but no user data to hold it.
+             {Deliver("44", "08", "00"), "cannot read TP-UDHL"},
              {Deliver("44", "00", "06 05 0003FF0302"), "cannot read TP-UDH"},  // It takes seven septets.
              {Deliver("44", "08", "04 FF 000300"), "cannot read TP-UDH"},
              {CPduEntry{Tight("00 04 15 81 1111111111111111111111 00 00 12304050607000 00")},

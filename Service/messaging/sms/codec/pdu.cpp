@@ -240,7 +240,11 @@ void ParseUserData(OctetReader& in, uint8_t firstOctet, CPdu& pdu) {
     const bool inSeptets = pdu.alphabet == SmsAlphabet::Gsm7;
     in.Field("TP-UD");
     const Bytes data = in.Octets(inSeptets ? (length * 7 + 7) / 8 : length);
-    const size_t headerOctets = firstOctet & kPduHasHeader && !data.empty() ? data[0] + 1 : 0;
+    const bool hasHeader = firstOctet & kPduHasHeader;
+    in.Field("TP-UDHL");
+    if (!in.Require(!hasHeader || !data.empty()))
+        return;
+    const size_t headerOctets = hasHeader ? data[0] + 1 : 0;
     const size_t headerLength = inSeptets ? HeaderSeptets(headerOctets) : headerOctets;
     in.Field("TP-UDH");
     if (!in.Require(headerLength <= length))
