@@ -394,8 +394,12 @@ TEST(SmsJoining, TellsStoredMessagesWithOneReferenceApart) {
         listing.push_back(Deliver("44", "00", std::string{"09 05 0003 0002"} + sequence + "9069"));
         listing.back().indexWord = static_cast<uint32_t>(kSmsOnSim | listing.size());
     }
-    for (const auto& [asked, expected] :
-         {std::pair<uint32_t, std::vector<uint32_t>>{1, {1, 2, 3}}, {3, {1, 2, 3}}, {4, {4, 5}}, {6, {6}}}) {
+    for (const auto& [asked, expected] : {std::pair<uint32_t, std::vector<uint32_t>>{1, {1, 3}},
+                                          {3, {1, 3}},
+                                          {2, {2, 4}},
+                                          {4, {2, 4}},
+                                          {5, {5}},
+                                          {6, {6}}}) {
         std::vector<uint32_t> found;
         for (const CPdu& part : PartsOfMessage(ParseStoredPdu(listing, kSmsOnSim | asked).value(), listing))
             found.push_back(SmsIndexOf(part.indexWord));

@@ -325,6 +325,23 @@ TEST_F(SmsReading, ReadsAndDeletesOneLongMessageAndSparesAllOthers) {
     EXPECT_EQ(Places(&Sms::sim), "..u.ruu");
 }
 
+TEST_F(SmsReading, PairsThePartsOfTwoLongMessagesThatNothingTellsApart) {
+    StartWithModem();
+    // One sender has used one reference for two messages, and their parts came in turn.
+    Store(&Sms::sim,
+          {Deliver(u"a", Part{0, 3, 1}), Deliver(u"x", Part{0, 3, 1}), Deliver(u"b", Part{0, 3, 2}),
+           Deliver(u"y", Part{0, 3, 2}), Deliver(u"c", Part{0, 3, 3}), Deliver(u"z", Part{0, 3, 3})});
+    const auto read = [&](uint32_t word) { return TextsOf(client.Request(TRV_CMD_SMS_READ_MSG, Words(word))); };
+    EXPECT_THAT(read(kSim | kPart | 3), ElementsAre(Pair(kSim | kPart | 5, "abc")));
+    EXPECT_THAT(read(kSim | kPart | 2), ElementsAre(Pair(kSim | kPart | 6, "xyz")));
+
+    EXPECT_EQ(Result(TRV_CMD_SMS_DELETE_MSG, Words(0, kSim | kPart | 1)), TRV_NO_ERRORS);
+    EXPECT_EQ(Places(&Sms::sim), ".r.r.r");
+    EXPECT_THAT(read(kSim | kPart | 6), ElementsAre(Pair(kSim | kPart | 6, "xyz")));
+    EXPECT_EQ(Result(TRV_CMD_SMS_DELETE_MSG, Words(0, kSim | kPart | 4)), TRV_NO_ERRORS);
+    EXPECT_EQ(Places(&Sms::sim), "");
+}
+
 TEST_F(SmsReading, DeletesOnePlaceOrAKindInBothStorages) {
     StartWithModem();
     for (const auto storage : {&Sms::phone, &Sms::sim}) {

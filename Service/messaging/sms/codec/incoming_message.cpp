@@ -1,7 +1,7 @@
 #include "Service/messaging/sms/codec/incoming_message.h"
 
 #include <algorithm>
-#include <bitset>
+#include <array>
 
 namespace trv {
 
@@ -38,20 +38,23 @@ CSmsMessage CIncomingMessage::Join() const {
 }
 
 std::vector<CPdu> PartsOfMessage(const CPdu& part, const CSmsMessageList& listing) {
-    std::vector<CPdu> parts;
-    std::bitset<kMaxSmsParts + 1> sequences;
+    // Each sibling with its copy number: how many siblings with its sequence number the listing had before it.
+    std::vector<std::pair<size_t, CPdu>> siblings;
+    std::array<size_t, kMaxSmsParts + 1> copies{};
+    std::optional<size_t> ownCopy;
     for (const CPduEntry& entry : listing) {
         std::optional<CPdu> pdu = ParseStoredPdu(entry);
         if (!pdu || !pdu->IsSiblingOf(part))
             continue;
-        if (sequences.count() == pdu->concatenation->total) {
-            if (std::ranges::count(parts, part.indexWord, &CPdu::indexWord) > 0)
-                break;
-            parts.clear();
-            sequences.reset();
-        }
-        sequences.set(pdu->concatenation->sequence);
-        parts.push_back(std::move(*pdu));
+        const size_t copy = copies.at(pdu->concatenation->sequence)++;
+        if (pdu->indexWord == part.indexWord)
+            ownCopy = copy;
+        siblings.emplace_back(copy, std::move(*pdu));
+    }
+    std::vector<CPdu> parts;
+    for (auto& [copy, sibling] : siblings) {
+        if (copy == ownCopy)
+            parts.push_back(std::move(sibling));
     }
     return parts;
 }

@@ -22,8 +22,10 @@ private:
     size_t m_last = 0;
 };
 
-/// The stored parts of the message that `part` belongs to, itself among them, in the order of the listing.
-/// When a sender has used one reference twice, each complete set of parts is a message of its own.
+/// The stored parts of the message that `part`, one of the listing's, belongs to, itself among them, in the
+/// order of the listing. When a sender has used one reference for more than one message, nothing in their parts
+/// tells them apart: the first copy of each sequence number in the listing belongs to the first message, the
+/// second copy to the second, and so on.
 std::vector<CPdu> PartsOfMessage(const CPdu& part, const CSmsMessageList& listing);
 
 }  // namespace trv
