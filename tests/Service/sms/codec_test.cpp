@@ -278,19 +278,27 @@ TEST(SmsSubmit, ChoosesACodingThatCarriesEveryCharacter) {
              {u"", "11 050181F100 11 00 00"},
              {u"{€", "11 050181F100 11 00 04 1BD4A60C"},
              {u"ş{", "51 050181F100 11 00 09 03240101 D8CC3728"},
-             {u"á€`", "11 050181F100 15 00 03 E18060"},
+             {u"á€`", "11 050181F100 19 00 06 00E120AC0060"},
              {u"AЖ", "11 050181F100 19 00 04 00410416"},
              {u"`", "11 050181F100 19 00 02 0060"},
              {u"şá", "11 050181F100 19 00 04 015F00E1"},
              {Times(153 + 9, u"a"), "51 050181F100 11 00 10 050003420202 C2E170381C0E87C3"},
              {Times(2 * 149, u"a") + u"ş{", "51 050181F100 11 00 0F 080003420303240101 6033DFA000"},
-             {Times(2 * 134, u"a") + u"á", "51 050181F100 15 00 07 050003420303 E1"},
+             {Times(2 * 67, u"a") + u"ë", "51 050181F100 19 00 08 050003420303 00EB"},
              {Times(2 * 67, u"a") + u"Ж", "51 050181F100 19 00 08 050003420303 0416"},
          }) {
         const std::vector<CPduEntry> pdus = Pdus(c.text);
         ASSERT_FALSE(pdus.empty()) << c.lastPdu;
         EXPECT_EQ(pdus.back().text, "00" + Tight(c.lastPdu));
     }
+}
+
+TEST(SmsSubmit, WritesEightBitDataAsItsBytes) {
+    const auto pdu = [](Concatenation part) {
+        return ConstructSubmitPdu({"7"}, u"á€", {SmsAlphabet::Data8}, part).value().text;
+    };
+    EXPECT_EQ(pdu({}), Tight("00 11 05 0181F7 00 15 00 02 E180"));
+    EXPECT_EQ(pdu({7, 2, 1}), Tight("00 51 05 0181F7 00 15 00 08 050003070201 E180"));
 }
 
 TEST(SmsSubmit, CutsBetweenCharactersAndJoinsInAnyOrder) {
@@ -305,8 +313,8 @@ TEST(SmsSubmit, CutsBetweenCharactersAndJoinsInAnyOrder) {
              {Times(152, u"a") + u"[0123456789", {152, 11}},
              {Times(153, u"a") + u"ç", {154}},
              {Times(154, u"a") + u"ç", {149, 6}},
-             {Times(140, u"á"), {140}},
-             {Times(141, u"á"), {134, 7}},
+             {Times(70, u"ô"), {70}},
+             {Times(71, u"ô"), {67, 4}},
              {Times(35, u"😀"), {70}},
              {Times(36, u"😀"), {66, 6}},
              {Times(153, u"0123456789"), std::vector<size_t>(10, 153)},

@@ -367,7 +367,7 @@ TEST_F(SmsSending, TextsOfEveryCodingComeBackAsTheyWereSentInAnyOrder) {
     for (const auto& [piece, parts] : {std::pair<std::u16string, size_t>{u"a", 1},
                                        {u"{[€]}", 4},
                                        {u"Dağ başı", 4},
-                                       {u"á la carte", 5},
+                                       {u"á la carte", 9},
                                        {u"Привет 😀 Ω", 9},
                                        {u"twenty-seven septets a time", 10}}) {
         std::u16string text;

@@ -19,7 +19,7 @@ std::pair<std::string, std::string> MessageOf(const Received& event) {
 }
 
 // The text of an 8-bit message is taken through the PC's code page here, and each long message has a thread
-// that waits for its missing parts.
+// that waits for its missing parts. The service sends no 8-bit data, so the network's message is made by hand.
 TEST_F(WindowsSms, SendsAndReceivesLongMessagesOfEveryCoding) {
     StartWithModem();
     ASSERT_EQ(client.Request(TRV_CMD_SMS_SET_INDICATIONS, Words(2)).ErrorCode, TRV_NO_ERRORS);
@@ -34,6 +34,10 @@ TEST_F(WindowsSms, SendsAndReceivesLongMessagesOfEveryCoding) {
             << ToUtf8(piece);
     }
     EXPECT_GE(modem.Get<sim::Sms>()->sent.size(), 12u);
+
+    modem.Get<sim::Sms>()->Receive("0004049121430004123040506070000CE1206C612063617274652080");
+    EXPECT_EQ(MessageOf(client.WaitForEvent(TRV_EVENT_NEW_SMS_PDU)),
+              std::pair(std::string{"+1234"}, ToUtf8(u"á la carte €")));
 }
 
 }  // namespace

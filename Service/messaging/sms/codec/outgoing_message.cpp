@@ -18,10 +18,10 @@ struct Scheme {
 
 constexpr Scheme kGsm7{{SmsAlphabet::Gsm7}, 160, 153, "Using 7 bit coding"};
 constexpr Scheme kTurkish{{SmsAlphabet::Gsm7, true}, 155, 149, "Using 7 bit coding"};
-constexpr Scheme kData8{{SmsAlphabet::Data8}, 140, 134, "Using 8 bit coding"};
 constexpr Scheme kUcs2{{SmsAlphabet::Ucs2}, 70, 67, "Using 16 bit coding"};
 
-/// Whatever is chosen carries every character of the text.
+/// Whatever is chosen carries every character of the text. Never 8-bit data: a handset shows that as data, not
+/// as text, so accented letters that the GSM alphabet lacks go as UCS-2 too.
 const Scheme& ChooseScheme(std::u16string_view text) {
     const auto any = [text](auto test) { return std::ranges::any_of(text, test); };
     if (any([](char16_t c) { return !FitsEightBits(c) && !IsTurkishShiftChar(c); }))
@@ -29,8 +29,7 @@ const Scheme& ChooseScheme(std::u16string_view text) {
     const bool turkish = any(IsTurkishShiftChar);
     if (!any([](char16_t c) { return SeptetsOf(c) == 0; }))
         return turkish ? kTurkish : kGsm7;
-    // Accented letters that the GSM alphabet lacks go as 8-bit data.
-    return !turkish && any([](char16_t c) { return c >= 0x80 && SeptetsOf(c) == 0; }) ? kData8 : kUcs2;
+    return kUcs2;
 }
 
 bool StartsWithSurrogatePair(std::u16string_view text) {
@@ -63,7 +62,7 @@ std::vector<std::u16string_view> Cut(std::u16string_view text, const Scheme& sch
 
 bool COutgoingMessageEx::CreatePDUs(const SmsEnvelope& envelope, std::u16string_view text) {
     const Scheme& scheme = ChooseScheme(text);
-    if (&scheme == &kGsm7 || &scheme == &kData8)
+    if (&scheme == &kGsm7)
         LOG_INFO("%s", ToEightBits(text));
     LOG_INFO("%s", scheme.announcement);
     if (scheme.coding.turkishShift)
