@@ -23,16 +23,13 @@ bool ParseInts(std::string_view fields, std::span<int32_t> values) {
     return true;
 }
 
-/// Up to the first NUL. A character that is no digit counts as 0.
-std::u16string DecodeText(std::string_view hex) {
-    std::u16string text;
-    for (; hex.size() >= 4; hex.remove_prefix(4)) {
-        char16_t unit = 0;
-        for (const char digit : hex.substr(0, 4))
-            unit = static_cast<char16_t>(unit << 4 | std::max(HexDigitValue(digit), 0));
-        if (unit == 0)
-            break;
-        text += unit;
+/// Four digits for each of the announced units, NULs included, as far as the digits came. A character that is
+/// no digit, and a digit that is missing from the last unit, count as 0.
+std::u16string DecodeText(std::string_view hex, size_t units) {
+    std::u16string text(std::min(units, (hex.size() + 3) / 4), u'\0');
+    for (size_t i = 0; i < 4 * text.size(); ++i) {
+        const int digit = i < hex.size() ? std::max(HexDigitValue(hex[i]), 0) : 0;
+        text[i / 4] = static_cast<char16_t>(text[i / 4] << 4 | digit);
     }
     return text;
 }
@@ -75,7 +72,7 @@ void CAtCmdGetMsg::ParseSenderLine(std::string_view line) {
 
 AtParseResult CAtCmdGetMsg::OnFinalResult(ModuleModel&) {
     if (IsOk() && m_lineCount > 0) {
-        m_message.text = DecodeText(m_hexText);
+        m_message.text = DecodeText(m_hexText, m_hexLength / 4);
         m_list.push_back(std::move(m_message));
     }
     return AT_PARSE_DONE;

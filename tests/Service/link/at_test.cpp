@@ -222,6 +222,20 @@ TEST_F(AtHandler, TheModulesOwnMessageListAsksForAReadOfEachMessage) {
     EXPECT_THAT(reads, ElementsAre(4, 7));
 }
 
+TEST_F(AtHandler, AMessageOfTheModulesOwnModeHasEveryUnitThatItsLengthAnnounces) {
+    for (const auto& [data, text] : {std::pair{"16,0048000000690021", u"H\0i!"sv},
+                                     {"14,00480069002100", u"Hi!"sv},  // A part of a unit is dropped.
+                                     {"12,0048006\r\n9002", u"Hi "sv},
+                                     {"12,0048X069", u"Hi"sv}}) {  // No digit came for the last one.
+        std::vector<CSmsMessage> list;
+        CAtCmdGetMsg read{3, list};
+        Exchange(read, std::string{"*ESMSREAD: 3\r\n\"+99\",11,12,1,2,5,1\r\n"} + data + "\r\nOK\r\n");
+        ASSERT_EQ(list.size(), 1u) << data;
+        EXPECT_EQ(list[0].text, text) << data;
+        EXPECT_EQ(list[0].sender, "+99");
+    }
+}
+
 TEST_F(AtHandler, AShortMessageStatusIsTakenButAShortConfigurationIsNot) {
     CAtCmdGetStorageStatusMsg status;
     Exchange(status, "*ESMSSTORE: 1,2,3\r\nOK\r\n");
