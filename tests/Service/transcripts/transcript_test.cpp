@@ -181,9 +181,9 @@ private:
 };
 
 /// The service's layers as the core puts them together, stepped by the test in place of the core thread.
-class Service {
+class ServiceLayers {
 public:
-    Service() {
+    ServiceLayers() {
         AddCommandFamilies(catalog);
         const auto record = [this](const CommandPacket& packet) {
             const std::lock_guard lock{m_mutex};
@@ -296,7 +296,7 @@ protected:
     TestPc pc;
     Pty pty;
     os::Event arrived;
-    Service service;
+    ServiceLayers service;
     std::deque<CommandPacket> requests;
     uint32_t packetIds = 0;
 };
