@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "platform/unique.h"
+#include "SDK/owned_string.h"
 
 namespace trv {
 
@@ -28,7 +28,7 @@ public:
     MbnString Release() { return m_text.Release(); }
 
 private:
-    os::Unique<MbnString, MbnFreeString> m_text;
+    OwnedMbnString m_text;
 };
 
 // Stores an output of a method. The client passes null for one that it does not want.

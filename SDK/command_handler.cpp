@@ -134,19 +134,23 @@ bool SendPacket(const char* sender, const CommandPacket& request) {
     return sent;
 }
 
+/// An asynchronous request that was stored, or was to be, says once more that it could not be sent.
 bool StoreAndSend(const char* sender, const CommandPacket& request, std::shared_ptr<Command> command) {
     if (request.payload.size() > kMaxResponsePayload) {
         LOG_AS(sender, log::kError, "Payload length sanity check failed.");
         return false;
     }
+    const bool async = command->type == Command::kAsync;
     CommandMap& pending = CommandMap::GetInstance();
     if (!pending.Insert(request.PacketId, std::move(command))) {
         LOG_AS(sender, log::kError, "Failed to insert the command in the commandMap.");
-        return false;
-    }
-    if (SendPacket(sender, request))
+    } else if (SendPacket(sender, request)) {
         return true;
-    pending.Take(request.PacketId);
+    } else {
+        pending.Take(request.PacketId);
+    }
+    if (async)
+        LOG_AS(sender, log::kError, "Packet could not be sent.");
     return false;
 }
 

@@ -63,7 +63,7 @@ private:
 };
 
 std::string ServiceCenterOf(IMbnSmsConfiguration& configuration) {
-    os::Unique<MbnString, MbnFreeString> address;
+    OwnedMbnString address;
     if (configuration.GetServiceCenterAddress(address.Put()) == E_OUTOFMEMORY)
         throw std::bad_alloc{};
     return Text8(address.Get());

@@ -41,14 +41,18 @@ uint16_t GetSocketPort() {
     return static_cast<uint16_t>(port);
 }
 
-void LogLoss(int error) {
+const char* Outcome(bool closed) {
+    return closed ? "successfully" : "unsuccessfully";
+}
+
+void LogLoss(int error, bool closed) {
     if (error == 0) {
-        LOG_AS(kReceiveThread, log::kInfo, "TRV core closed socket. Client socket closed successfully.");
+        LOG_AS(kReceiveThread, log::kInfo, "TRV core closed socket. Client socket closed %s.", Outcome(closed));
     } else if (error == kErrorConnectionAborted) {
         LOG_AS(kReceiveThread, log::kInfo, "Client socket closed.");
     } else {
         LOG_AS(kReceiveThread, log::kError,
-               "Receive failed with error. Error code: %d. Client socket closed successfully.", error);
+               "Receive failed with error. Error code: %d. Client socket closed %s.", error, Outcome(closed));
     }
 }
 
@@ -135,9 +139,6 @@ bool TrelvaneConnection::Send(ByteView packet) {
 void TrelvaneConnection::ReceiveCoreMessages() {
     LOG_INFO("Trelvane thread is up and running.");
     GetApiVersion(nullptr, nullptr, nullptr, nullptr);  // For its log line.
-    const os::SocketLibrary sockets;
-    if (!sockets)
-        std::printf("WSAStartup failed with error: %d\n", os::LastError());
 
     for (int retries = 0; !m_terminating; m_terminate.Wait(kRetryMs)) {
         const bool connected = Connect();
@@ -152,11 +153,11 @@ void TrelvaneConnection::ReceiveCoreMessages() {
         InjectModuleStateEvent();
 
         const int error = ReceiveUntilClosed();
-        CloseSocket();
+        const bool closed = CloseSocket();
         if (m_terminating) {
-            LOG_INFO("Stopping TRV core thread. Client socket closed successfully.");
+            LOG_INFO("Stopping TRV core thread. Client socket closed %s.", Outcome(closed));
         } else {
-            LogLoss(error);
+            LogLoss(error, closed);
             InjectModuleStateEvent();
         }
     }
@@ -164,14 +165,28 @@ void TrelvaneConnection::ReceiveCoreMessages() {
     m_cleanupDone.Set();
 }
 
+// Each attempt starts the use of sockets of its own, and a failed one ends it again.
 bool TrelvaneConnection::Connect() try {
-    os::Socket socket = os::Socket::Connect(GetSocketPort(), kConnectTimeoutMs);
-    const std::lock_guard lock{m_socketMutex};
-    // Stop() may have looked for a socket to shut down already.
-    if (!m_terminating)
-        m_socket = std::move(socket);
-    return static_cast<bool>(m_socket);
+    const uint16_t port = GetSocketPort();
+    m_sockets.emplace();
+    os::Socket socket = *m_sockets ? os::Socket::Create() : os::Socket{};
+    if (!*m_sockets) {
+        std::printf("WSAStartup failed with error: %d\n", m_sockets->Error());
+    } else if (!socket) {
+        std::printf("socket failed with error: %ld\n", static_cast<long>(os::LastError()));
+    } else if (socket.ConnectTo(port, kConnectTimeoutMs)) {
+        const std::lock_guard lock{m_socketMutex};
+        // Stop() may have looked for a socket to shut down already.
+        if (!m_terminating) {
+            m_socket = std::move(socket);
+            return true;
+        }
+    }
+    socket = {};
+    m_sockets.reset();
+    return false;
 } catch (const std::exception&) {
+    m_sockets.reset();
     return false;
 }
 
@@ -203,9 +218,15 @@ int TrelvaneConnection::ReceiveUntilClosed() try {
     return kErrorConnectionAborted;
 }
 
-void TrelvaneConnection::CloseSocket() {
-    const std::lock_guard lock{m_socketMutex};
-    m_socket = {};
+bool TrelvaneConnection::CloseSocket() {
+    bool closed = false;
+    {
+        const std::lock_guard lock{m_socketMutex};
+        closed = m_socket.Close();
+    }
+    const bool ended = m_sockets && m_sockets->End();
+    m_sockets.reset();
+    return closed && ended;
 }
 
 void TrelvaneConnection::InjectModuleStateEvent() {

@@ -18,9 +18,14 @@ public:
     SocketLibrary& operator=(const SocketLibrary&) = delete;
     ~SocketLibrary();
     explicit operator bool() const { return m_started; }
+    /// The system's reason when it did not start.
+    int Error() const { return m_error; }
+    /// Ends the use of sockets before the destructor would. False when the system reports a failure.
+    bool End();
 
 private:
     bool m_started;
+    int m_error = 0;
 };
 
 class Socket {
@@ -30,6 +35,10 @@ public:
     static Socket Create();
     static Socket Connect(uint16_t port, uint32_t timeoutMs);
     Socket Accept() const;
+    /// For a socket from Create(). False when it made no connection in time.
+    bool ConnectTo(uint16_t port, uint32_t timeoutMs) const;
+    /// Closes it at once. False when the system reports a failure.
+    bool Close();
 
     explicit operator bool() const { return static_cast<bool>(m_handle); }
     intptr_t NativeHandle() const { return m_handle.Get(); }
@@ -49,9 +58,9 @@ public:
 
 private:
     explicit Socket(intptr_t handle);
-    static void Close(intptr_t handle);
+    static bool CloseNative(intptr_t handle);
 
-    Unique<intptr_t, Close, intptr_t{-1}> m_handle;
+    Unique<intptr_t, CloseNative, intptr_t{-1}> m_handle;
 };
 
 /// Bit n is set when sockets[n] has bytes, a connection to accept or an end to report; 0 after the time-out;

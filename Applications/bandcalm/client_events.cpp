@@ -1,6 +1,7 @@
 #include "Applications/bandcalm/client_events.h"
 
 #include "Applications/bandcalm/words.h"
+#include "SDK/owned_string.h"
 #include "debuglog/log.h"
 
 namespace trv {
@@ -41,7 +42,7 @@ MbnResult myIMbnRegistrationEvents::OnPacketServiceStateChange(IMbnRegistration*
     const Owned<IMbnRegistration> owner{registration};
     LOG_INFO("MULTICAST EVENT -- Packet service state changed.");
 
-    os::Unique<MbnString, MbnFreeString> providerId, providerName;
+    OwnedMbnString providerId, providerName;
     uint32_t state = 0;
     uint32_t dataClass = 0;
     if (registration->GetProviderID(providerId.Put()) != MBN_OK ||

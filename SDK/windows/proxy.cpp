@@ -2,10 +2,7 @@
 
 #include "SDK/parsers.h"
 #include "debuglog/log.h"
-#include "platform/windows/win32.h"
-
-// After <windows.h>.
-#include <winhttp.h>
+#include "platform/windows/handles.h"
 
 namespace trv {
 namespace {
@@ -65,9 +62,8 @@ std::string FindProxyList() {
         "Found IE Proxy Config for current user (AutoDetect %d, AutoConfigUrl %ls, Proxy %ls, ProxyBypass %ls)",
         settings.fAutoDetect, ForLog(url), ForLog(manual), ForLog(bypass));
 
-    const os::Unique<HINTERNET, WinHttpCloseHandle> session{
-        WinHttpOpen(L"WinHTTP AutoProxy Sample/1.0", WINHTTP_ACCESS_TYPE_NO_PROXY, WINHTTP_NO_PROXY_NAME,
-                    WINHTTP_NO_PROXY_BYPASS, 0)};
+    const os::HttpHandle session{WinHttpOpen(L"WinHTTP AutoProxy Sample/1.0", WINHTTP_ACCESS_TYPE_NO_PROXY,
+                                             WINHTTP_NO_PROXY_NAME, WINHTTP_NO_PROXY_BYPASS, 0)};
     if (!session)
         return {};
     if (!url.empty() || settings.fAutoDetect) {

@@ -6,9 +6,7 @@
 
 namespace trv {
 
-void AddCommands(CCore& core) {
-    Catalog& catalog = core.GetCatalog();
-
+void AddCommandFamilies(Catalog& catalog) {
     // The module, the SIM and the network.
     AddStringGetters(catalog);
     AddGenericSetters(catalog);
@@ -26,8 +24,6 @@ void AddCommands(CCore& core) {
     AddProfileDeletionWorkaround(catalog);
     AddConnect(catalog);
     AddNetStatistics(catalog);
-    catalog.monitors.push_back(std::make_shared<RegistryMonitor>(core.GetModuleState()));
-    catalog.monitors.push_back(internet::MakeConnectionMonitor(core.GetModuleState()));
 
     // Managing the module.
     AddBandCommands(catalog);
@@ -38,6 +34,13 @@ void AddCommands(CCore& core) {
     AddTransparentChannelCommands(catalog);
     AddUpgradeCommands(catalog);
     AddWakeCommands(catalog);
+}
+
+void AddCommands(CCore& core) {
+    Catalog& catalog = core.GetCatalog();
+    AddCommandFamilies(catalog);
+    catalog.monitors.push_back(std::make_shared<RegistryMonitor>(core.GetModuleState()));
+    catalog.monitors.push_back(internet::MakeConnectionMonitor(core.GetModuleState()));
 }
 
 }  // namespace trv

@@ -7,8 +7,10 @@ namespace trv {
 class CCore;
 struct Catalog;
 
-/// All of the families below.
+/// All of the families below, and the monitors that go with them.
 void AddCommands(CCore& core);
+/// The families alone.
+void AddCommandFamilies(Catalog& catalog);
 
 // The module, the SIM and the network.
 void AddStringGetters(Catalog& catalog);

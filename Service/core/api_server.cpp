@@ -6,6 +6,7 @@
 #include "Service/core/settings.h"
 #include "debuglog/log.h"
 #include "platform/process.h"
+#include "protocol/error_names.h"
 
 namespace trv {
 namespace {
@@ -21,25 +22,8 @@ constexpr size_t kReceiveBlock = 1200;
 constexpr uint32_t kSendTimeoutMs = 1000;
 
 std::string RefusalName(ErrorCode code) {
-    constexpr std::pair<ErrorCode, const char*> kNames[] = {
-        {TRV_INTERNAL_ERROR, "TRV_INTERNAL_ERROR"},
-        {TRV_INVALID_PARAMETER, "TRV_INVALID_PARAMETER"},
-        {TRV_NOT_IMPLEMENTED, "TRV_NOT_IMPLEMENTED"},
-        {TRV_TYPE_CONVERSION_ERROR, "TRV_TYPE_CONVERSION_ERROR"},
-        {TRV_AT_ERROR, "TRV_AT_ERROR"},
-        {TRV_DEVICE_NOT_OPEN, "TRV_DEVICE_NOT_OPEN"},
-        {TRV_DEVICE_ALREADY_OPEN, "TRV_DEVICE_ALREADY_OPEN"},
-        {TRV_IMPLICITY_DETATCHED, "TRV_IMPLICITY_DETATCHED"},
-        {TRV_UNKNOWN_DETATCH_CAUSE, "TRV_UNKNOWN_DETATCH_CAUSE"},
-        {TRV_FAILED_TO_CONNECT, "TRV_FAILED_TO_CONNECT"},
-        {TRV_MODULE_NOT_AVAILABLE, "TRV_MODULE_NOT_AVAILABLE"},
-        {TRV_MODULE_INITIALIZING, "TRV_MODULE_INITIALIZING"},
-    };
-    for (const auto& [named, name] : kNames) {
-        if (named == code)
-            return name;
-    }
-    return std::to_string(code);
+    const char* name = ErrorName(code, ErrorSide::Service);
+    return name ? name : std::to_string(code);
 }
 
 }  // namespace

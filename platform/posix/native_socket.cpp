@@ -13,8 +13,12 @@ namespace trv::os {
 SocketLibrary::SocketLibrary() : m_started(true) {}
 SocketLibrary::~SocketLibrary() = default;
 
-void Socket::Close(intptr_t handle) {
-    close(static_cast<int>(handle));
+bool SocketLibrary::End() {
+    return std::exchange(m_started, false);
+}
+
+bool Socket::CloseNative(intptr_t handle) {
+    return close(static_cast<int>(handle)) == 0;
 }
 
 bool WouldBlock() {

@@ -15,7 +15,8 @@ int Select(fd_set* readable, fd_set* writable, fd_set* failed, uint32_t timeoutM
 
 SocketLibrary::SocketLibrary() {
     WSADATA data;
-    m_started = WSAStartup(MAKEWORD(2, 2), &data) == 0;
+    m_error = WSAStartup(MAKEWORD(2, 2), &data);
+    m_started = m_error == 0;
 }
 
 SocketLibrary::~SocketLibrary() {
@@ -23,8 +24,12 @@ SocketLibrary::~SocketLibrary() {
         WSACleanup();
 }
 
-void Socket::Close(intptr_t handle) {
-    closesocket(handle);
+bool SocketLibrary::End() {
+    return std::exchange(m_started, false) && WSACleanup() == 0;
+}
+
+bool Socket::CloseNative(intptr_t handle) {
+    return closesocket(handle) == 0;
 }
 
 bool WouldBlock() {

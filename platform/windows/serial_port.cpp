@@ -2,10 +2,9 @@
 
 #include <atomic>
 
-#include "platform/windows/win32.h"
+#include "platform/windows/handles.h"
 
 #include <dbt.h>
-#include <setupapi.h>
 
 namespace trv::os {
 namespace {
@@ -109,7 +108,7 @@ private:
     Event m_read;
     Event m_written;
     Event m_cancelled{Event::ManualReset};
-    Unique<HDEVNOTIFY, UnregisterDeviceNotification> m_notification;
+    DeviceNotification m_notification;
 };
 
 }  // namespace
@@ -123,7 +122,7 @@ std::vector<SerialPortInfo> ListSerialPorts() {
         SetupDiGetClassDevsW(&kComPortInterface, nullptr, nullptr, DIGCF_PRESENT | DIGCF_DEVICEINTERFACE);
     if (devices == INVALID_HANDLE_VALUE)
         return {};
-    const Unique<HDEVINFO, SetupDiDestroyDeviceInfoList> owner{devices};
+    const DeviceInfoList owner{devices};
 
     std::vector<SerialPortInfo> ports;
     SP_DEVINFO_DATA device{};

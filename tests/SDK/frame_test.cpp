@@ -1,9 +1,14 @@
+#include <cstdarg>
+#include <cstdio>
+#include <functional>
 #include <future>
+#include <mutex>
 
 #include "SDK/packet_stream.h"
 #include "SDK/parsers.h"
 #include "SDK/results.h"
 #include "SDK/trelvane_connection.h"
+#include "debuglog/log.h"
 #include "tests/SDK/scripted_test.h"
 
 namespace trv::test {
@@ -99,6 +104,63 @@ TEST(Parsers, ChooseTheHttpProxyAndHideItsPassword) {
     EXPECT_EQ(ChooseHttpProxy("https=host:443"), "");
     EXPECT_EQ(MaskCredentials("http://me:s@e;cret@host:80"), "http://***@host:80");
     EXPECT_EQ(MaskCredentials("me:se://cret@host"), "***@host");
+}
+
+/// The library's log lines while it lives, each as its function's name and its text. The library's threads may
+/// log at any time, so what they write to outlives the test.
+class LogLines {
+public:
+    LogLines() : m_before(log::g_entry.exchange(&Write)) {
+        Locked([](Lines& lines) { lines.clear(); });
+    }
+    ~LogLines() { log::g_entry = m_before; }
+
+    /// The functions that logged the text, in their order.
+    std::vector<std::string> FunctionsThatSaid(std::string_view text) const {
+        std::vector<std::string> functions;
+        Locked([&](Lines& lines) {
+            for (const auto& [function, line] : lines) {
+                if (line == text)
+                    functions.push_back(function);
+            }
+        });
+        return functions;
+    }
+
+private:
+    using Lines = std::vector<std::pair<std::string, std::string>>;
+    static void Locked(const std::function<void(Lines&)>& use) {
+        static auto* const mutex = new std::mutex;
+        static auto* const lines = new Lines;
+        const std::lock_guard lock{*mutex};
+        use(*lines);
+    }
+
+    static int Write(int, int, const char* function, const char* format, ...) {
+        char text[1024];
+        va_list arguments;
+        va_start(arguments, format);
+        std::vsnprintf(text, sizeof text, format, arguments);
+        va_end(arguments);
+        Locked([&](Lines& lines) { lines.emplace_back(function, text); });
+        return 0;
+    }
+
+    log::Entry* const m_before;
+};
+
+// An asynchronous request says twice that it could not be sent; a synchronous one, and one that waits for no
+// answer, once.
+TEST_F(ServiceDown, SaysWhereARequestCouldNotBeSent) {
+    const auto radio = Own(IMbnRadioGetNew());
+    journal.Subscribe({MBN_EVENT_TYPE_RADIO_EVENTS});
+    const LogLines log;
+    EXPECT_EQ(radio->SetSoftwareRadioState(MBN_RADIO_STATE_ON, id), 1062);
+    EXPECT_EQ(radio->get_SoftwareRadioState(nullptr), 1062);
+    EXPECT_FALSE(IMbnEventManagerGetInstance()->RequestAllEvents());
+    EXPECT_THAT(log.FunctionsThatSaid("Packet could not be sent."),
+                ElementsAre("CommandHandler::SendAsyncRequest", "CommandHandler::SendAsyncRequest",
+                            "CommandHandler::SendSyncRequest", "CommandHandler::SendSyncRequest"));
 }
 
 TEST_F(ServiceDown, AnObjectWorksOnceTheServiceIsUp) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "protocol/error_names.h"
 #include "protocol/packet.h"
 
 namespace trv {
@@ -30,6 +31,31 @@ TEST(PayloadReader, FailsOnEveryCutOfAPayloadAndReadsNothingBeyondIt) {
     }
     PayloadReader in{whole};
     EXPECT_TRUE(in.Units(SIZE_MAX / 2 + 2).empty() && !in.Ok());
+}
+
+// The service names only the codes that it refuses requests with; either side logs a number for the rest.
+TEST(ErrorNames, EachSideNamesTheCodesThatItKnows) {
+    struct Case {
+        ErrorCode code;
+        const char* service;
+        const char* client;
+    };
+    for (const auto& [code, service, client] : {Case{0, nullptr, "TRV_NO_ERRORS"},
+                                                {10, "TRV_INTERNAL_ERROR", "TRV_INTERNAL_ERROR"},
+                                                {16, "TRV_DEVICE_ALREADY_OPEN", nullptr},
+                                                {17, "TRV_IMPLICITY_DETATCHED", "TRV_IMPLICITY_DETATCHED"},
+                                                {20, nullptr, nullptr},
+                                                {21, nullptr, "TRV_TIMEOUT"},
+                                                {32, "TRV_MODULE_INITIALIZING", "TRV_MODULE_INITIALIZING"},
+                                                {33, nullptr, nullptr},
+                                                {1012, nullptr, nullptr},
+                                                {1023, nullptr, "TRV_SM47_MULTICAST_TIMEOUOT"},
+                                                {CmsError(999), nullptr, "TRV_CMS999_OK"},
+                                                {CmeError(150), nullptr, "TRV_CME150_INVALID_MOBILE_CLASS"},
+                                                {CmeError(14), nullptr, nullptr}}) {
+        EXPECT_STREQ(ErrorName(code, ErrorSide::Service), service) << code;
+        EXPECT_STREQ(ErrorName(code, ErrorSide::Client), client) << code;
+    }
 }
 
 }  // namespace

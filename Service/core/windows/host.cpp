@@ -3,10 +3,9 @@
 #include "Service/core/service.h"
 #include "Service/core/windows/service_controls.h"
 #include "debuglog/log.h"
-#include "platform/windows/win32.h"
+#include "platform/windows/handles.h"
 
 #include <dbt.h>
-#include <winsvc.h>
 
 namespace trv {
 namespace {
@@ -58,7 +57,7 @@ void WINAPI TrelvaneServiceMain(DWORD, wchar_t**) {
     ReportSvcStatus(SERVICE_RUNNING, NO_ERROR, Service::kDefaultWaitHintMs);
 
     DEV_BROADCAST_DEVICEINTERFACE_W filter{sizeof filter, DBT_DEVTYP_DEVICEINTERFACE};
-    os::Unique<HDEVNOTIFY, UnregisterDeviceNotification> arrivals{RegisterDeviceNotificationW(
+    os::DeviceNotification arrivals{RegisterDeviceNotificationW(
         g_statusHandle, &filter, DEVICE_NOTIFY_SERVICE_HANDLE | DEVICE_NOTIFY_ALL_INTERFACE_CLASSES)};
     if (!arrivals)
         LOG_ERROR("Failed to RegisterDeviceNotification, error=%d", GetLastError());

@@ -3,14 +3,12 @@
 #include "Service/core/host.h"
 #include "Service/core/service.h"
 #include "platform/files.h"
-#include "platform/windows/win32.h"
-
-#include <winsvc.h>
+#include "platform/windows/handles.h"
 
 namespace trv {
 namespace {
 
-using ServiceHandle = os::Unique<SC_HANDLE, CloseServiceHandle>;
+using os::ServiceHandle;
 
 /// The service manager has no current directory to complete a path with.
 std::wstring FullPath(const std::string& path) {

@@ -1,8 +1,7 @@
 #include "installer/launcher/pc.h"
 
-#include "platform/windows/win32.h"
+#include "platform/windows/handles.h"
 
-#include <setupapi.h>
 #include <shellapi.h>
 #include <userenv.h>
 
@@ -60,7 +59,7 @@ std::optional<std::vector<std::string>> FirstHardwareIds() {
     const HDEVINFO listed = SetupDiGetClassDevsW(nullptr, nullptr, nullptr, DIGCF_PRESENT | DIGCF_ALLCLASSES);
     if (listed == INVALID_HANDLE_VALUE)
         return std::nullopt;
-    const os::Unique<HDEVINFO, SetupDiDestroyDeviceInfoList> devices{listed};
+    const os::DeviceInfoList devices{listed};
 
     std::vector<std::string> ids;
     SP_DEVINFO_DATA device{.cbSize = sizeof device};

@@ -3,14 +3,10 @@
 #include <algorithm>
 
 #include "platform/http/http.h"
-#include "platform/windows/win32.h"
-
-#include <winhttp.h>
+#include "platform/windows/handles.h"
 
 namespace trv::os {
 namespace {
-
-using HttpHandle = Unique<HINTERNET, WinHttpCloseHandle>;
 
 /// All that WinHTTP may still touch after a request was given up. It goes with the request's last
 /// notification.

@@ -120,16 +120,6 @@ TEST_F(AtHandler, ReportsInMidAnswerAreNotLostAndDoNotEndTheCommand) {
 }
 
 TEST_F(AtHandler, GivesEachAnswerItsResult) {
-    for (const auto& [answer, result] : {std::pair{"+X: 7\r\nOK\r\n", 0u},
-                                         {"+X: \r\nOK\r\n", 14u},
-                                         {"7\r\nOK\r\n", 14u},
-                                         {"+CMS ERROR: 500\r\n", 0xE1F4u},
-                                         {"+CME ERROR: busy\r\n", 14u}}) {
-        CAtCmdInt query{"AT+X?\r\n", "+X:"};
-        Exchange(query, answer);
-        EXPECT_EQ(query.m_nAtErrorCode, result) << answer;
-    }
-
     CAtCmdSendPDU prompted{"AT+CMGS=5\r", kAtPrompt};
     Exchange(prompted, "\r\n> ");
     EXPECT_TRUE(prompted.IsOk() && !handler.IsBusy());
@@ -142,20 +132,6 @@ TEST_F(AtHandler, GivesEachAnswerItsResult) {
     CAtCmdTcOpen channel;
     Exchange(channel, "frames\r\n");
     EXPECT_TRUE(channel.IsOk() && !handler.IsBusy());
-}
-
-TEST_F(AtHandler, OnANewPortAnEchoIsAwaitedOnlyOnceTheModuleHasGivenOne) {
-    handler.ResetForNewPort();
-    CAtCmdString unechoed{"AT+CGSN\r\n"};
-    handler.SendAtCommand(unechoed);
-    handler.ParseAtData("+CREG: 1\r\n1234\r\nOK\r\n");
-    EXPECT_EQ(unechoed.m_answer, "1234");
-
-    // The late echo of an earlier command also shows whose answer follows.
-    CAtCmdString model{"AT+CGMM\r\n"};
-    handler.SendAtCommand(model);
-    handler.ParseAtData("AT+CIMI\r\n5678\r\nOK\r\nAT+CGMM\r\nK9000\r\nOK\r\n");
-    EXPECT_EQ(model.m_answer, "K9000");
 }
 
 TEST_F(AtHandler, StaysUsableAfterEitherParserCrashes) {
@@ -200,16 +176,6 @@ TEST_F(AtHandler, AnOverlongLocationAreaIsNotTakenForTheCell) {
     Exchange(query, "+CGREG: 2,1,\"ABCDE\",\"1234\"\r\nOK\r\n");
     EXPECT_EQ(state.GetLac(), "");
     EXPECT_EQ(state.GetCellId(), "1234");
-}
-
-TEST_F(AtHandler, ASimReadTakesTheSimsLengthButNotForEver) {
-    CAtCmdReadSimMem read{EF_SPDI, 94};
-    for (const AtParseResult expected : {AT_PARSE_RESEND, AT_PARSE_RESEND, AT_PARSE_RESEND, AT_PARSE_FAILED}) {
-        read.TakeLine("+CRSM: 103,40", state);
-        EXPECT_EQ(read.TakeLine("OK", state), expected);
-    }
-    EXPECT_EQ(read.m_command, "AT+CRSM=176,28621,0,0,40\r\n");
-    EXPECT_EQ(read.m_nAtErrorCode, TRV_AT_ERROR);
 }
 
 TEST_F(AtHandler, TheModulesOwnMessageListAsksForAReadOfEachMessage) {

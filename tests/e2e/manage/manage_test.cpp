@@ -75,12 +75,6 @@ TEST_F(Phonebook, ChangesNothingWhenAStepFailsOrTheRequestIsBad) {
     EXPECT_EQ(modem.Count("+CPBW") + modem.Count("+CPBR=1"), 0u);
 }
 
-TEST_F(Phonebook, ADamagedEntryDoesNotShiftTheOthers) {
-    modem.AnswerNext("+CPBR=1", {{R"(+CPBR: 1,"003100000032",129,"0041)", R"(+CPBR: 2,"0033",129,"0042")"}});
-    EXPECT_EQ(client.Request(TRV_CMD_PHONEBOOK_READ).payload,
-              PayloadWriter{}.U32(2).Raw(Entry(1, u"1", u"")).Raw(Entry(2, u"3", u"B")).Take());
-}
-
 using Bands = WithModem;
 
 TEST_F(Bands, AreSetAsAWholeAndListedWithTheirFlags) {

@@ -3,8 +3,7 @@
 // What sysprobe and any helper service agree on.
 
 #include "platform/windows/com.h"
-
-#include <winsvc.h>
+#include "platform/windows/handles.h"
 
 namespace trv::sysprobe {
 
@@ -22,7 +21,7 @@ struct IzvkCallBiosEx : IDispatch {
                                                       VARIANT* lpVarDataOut) = 0;
 };
 
-using ServiceHandle = os::Unique<SC_HANDLE, CloseServiceHandle>;
+using os::ServiceHandle;
 
 /// After a failure GetLastError() tells why.
 inline ServiceHandle OpenHelperService(DWORD managerAccess, DWORD serviceAccess) {
