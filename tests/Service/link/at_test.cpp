@@ -77,9 +77,7 @@ struct AtHandler : testing::Test, UnsolicitedParser {
     bool IsReport(std::string_view line) const override {
         return line.starts_with("+CMT: ") || line.starts_with("+CREG: ");
     }
-    bool AwaitsAnnouncedLine() const override {
-        return !reports.empty() && reports.back().starts_with("+CMT: ");
-    }
+    bool AnnouncedNextLine() const override { return !reports.empty() && reports.back().starts_with("+CMT: "); }
     bool ParseForUnsolicitedAt(std::string_view line) override {
         if (line == "crash")
             throw std::runtime_error("unsolicited parser fault");
@@ -117,6 +115,18 @@ TEST_F(AtHandler, ReportsInMidAnswerAreNotLostAndDoNotEndTheCommand) {
     Exchange(asked, "+CREG: 2,1\r\nOK\r\n");
     EXPECT_EQ(asked.m_answer, "+CREG: 2,1");
     EXPECT_THAT(reports, ElementsAre("+CMT: ,3", "ABCD", "+CREG: 1", "+CREG: 5"));
+}
+
+TEST_F(AtHandler, AReportThatCameWithoutItsLineDoesNotTakeALaterAnswer) {
+    for (const bool echoes : {true, false}) {
+        echoes ? state.SetEchoEnabled() : state.SetEchoDisabled();
+        handler.ParseAtData("\r\n+CMT: ,3\r\n");
+        CAtCmdString imsi{"AT+CIMI\r\n"};
+        handler.SendAtCommand(imsi);
+        handler.ParseAtData(std::string{echoes ? "AT+CIMI\r\n" : ""} + "240011234567890\r\nOK\r\n");
+        EXPECT_EQ(imsi.m_answer, "240011234567890") << echoes;
+    }
+    EXPECT_THAT(reports, ElementsAre("+CMT: ,3", "+CMT: ,3"));
 }
 
 TEST_F(AtHandler, GivesEachAnswerItsResult) {
