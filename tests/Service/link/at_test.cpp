@@ -68,7 +68,11 @@ TEST(AtText, TheTraceEndsAtTheFirstCarrierOfASecretInAnyCase) {
                                       {"AT+CFUN=1;*e2prova=1,\"pw\"", "AT+CFUN=1;*e2prova="},
                                       {"AT+CLCK=\"SC\",1,\"0000\";+CPIN=\"1\"", "AT+CLCK="},
                                       {"*E2NAPPROV: 1,\"user\",\"pw\"", "*E2NAPPROV:"},
-                                      {"AT*EIAAUW=1,1,\"user\",\"pw\"", "AT*EIAAUW="}})
+                                      {"AT*EIAAUW=1,1,\"user\",\"pw\"", "AT*EIAAUW="},
+                                      {"AT+CPIN =\"1234\"", "AT+CPIN ="},
+                                      {"AT + CPIN=\"1234\"", "AT + CPIN="},
+                                      {"AT+C PIN  =\"1234\"", "AT+C PIN  ="},
+                                      {"AT +CPIN? ", "AT +CPIN? "}})
         EXPECT_EQ(AtTraceForm(text), trace) << text;
 }
 
