@@ -272,6 +272,15 @@ TEST_F(AtHandler, AProvisionedAccountIsTakenAsLongAsAProfileHoldsIt) {
         EXPECT_EQ(other.m_authProtocols, flags) << fields;
     }
 
+    for (const auto& [servers, split] : {std::pair<std::string, std::string>{",5.6.7.8", " 5.6.7.8"},
+                                         {"1.2.3.4", "1.2.3.4 "},
+                                         {"1.2.3.4,5.6.7.8,9.9.9.9", "1.2.3.4 5.6.7.8"},
+                                         {std::string(25, '1') + ",", std::string(19, '1') + " "}}) {
+        CAtCmdReadProvisionedAccountInfo other{"7"};
+        Exchange(other, "*E2NAPPROV: \"7\",\"n\",\"a\",1,\"u\",\"p\",\"" + servers + "\",\"\"\r\nOK\r\n");
+        EXPECT_EQ(other.m_dns1 + " " + other.m_dns2, split) << servers;
+    }
+
     CAtCmdReadProvisionedAccountInfo tooLong{"7"};
     Exchange(tooLong, "*E2NAPPROV: \"7\",\"" + name + "n\",\"a\",1,\"u\",\"p\",\"\",\"\"\r\nOK\r\n");
     EXPECT_EQ(tooLong.m_nAtErrorCode, TRV_AT_ERROR);
