@@ -107,7 +107,9 @@ private:
     bool m_followedByComma = false;
 };
 
+/// In the log, every handler goes by the name of the function that called it.
+constexpr char kReportParserName[] = "CUnsolicited::ParseForUnsolicitedAt";
+
 }  // namespace trv
 
-/// In the log, every handler goes by the name of the function that called it.
-#define LOG_REPORT(level, ...) LOG_AS("CUnsolicited::ParseForUnsolicitedAt", ::trv::log::level, __VA_ARGS__)
+#define LOG_REPORT(level, ...) LOG_AS(::trv::kReportParserName, ::trv::log::level, __VA_ARGS__)
