@@ -31,6 +31,9 @@ public:
         Status status;
         size_t count = 0;
         int error = 0;
+        /// What the wait for a transfer that did not end at once gave, in the system's numbers: on Windows
+        /// WAIT_OBJECT_0 for its end and WAIT_TIMEOUT for a time-out.
+        uint32_t waitResult = 0;
     };
     struct Options {
         bool writable = true;

@@ -170,7 +170,8 @@ public:
 
 private:
     CmdProcessResult Finish(CommandContext& context) override {
-        const int32_t band = BandNumber(m_query.m_gsmBand, m_query.m_wcdmaBand).value_or(0);
+        const int32_t band =
+            BandNumber(m_query.m_gsmBand, m_query.m_wcdmaBand, "CCmdGetChannelInfo::Process").value_or(0);
         return Respond(context, FirstAtError(), Words(band, m_query.m_frequency));
     }
 };

@@ -149,6 +149,9 @@ private:
             LOG_ALLOCATION("Delete %X", frame.get());
     }
 
+    // The switches of the port are traced as finely as the frames between them.
+    int AtResultLevel() const override { return log::kTrace; }
+
     void TcResult() override {
         LOG_TRACE("Got result from TC command");
         m_awaitingResponse = false;

@@ -329,11 +329,12 @@ private:
         if (!verified && trigger != UPGRADE_TRIGGER_STARTUP && trigger != UPGRADE_TRIGGER_MODULE)
             return;
         if (m_readUstate == kResetByNdfu) {
-            upgrade.SendUpgradeEvent(TRV_EVENT_NDFU_NOTIF, Words(1));
-            LOG_INFO("CheckAndPerformAction sent an NDFU activation event, result = %d", TRV_NO_ERRORS);
+            const ErrorCode result = upgrade.SendUpgradeEvent(TRV_EVENT_NDFU_NOTIF, Words(1));
+            LOG_INFO("CheckAndPerformAction sent an NDFU activation event, result = %d", result);
         } else if (!verified) {
-            upgrade.SendUpgradeEvent(TRV_EVENT_NDFU_NOTIF, upgrade.GetNDFUNotificationPayload());
-            LOG_INFO("CheckAndPerformAction sent an NDFU notification event, result = %d", TRV_NO_ERRORS);
+            const ErrorCode result =
+                upgrade.SendUpgradeEvent(TRV_EVENT_NDFU_NOTIF, upgrade.GetNDFUNotificationPayload());
+            LOG_INFO("CheckAndPerformAction sent an NDFU notification event, result = %d", result);
         }
         if (verified)
             ResetModule(context);

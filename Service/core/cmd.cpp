@@ -50,11 +50,15 @@ CmdProcessResult CCmd::Process(CommandContext& context) {
 
 void CCmd::AtResult(CAtCmd& atCmd) {
     const ErrorCode result = atCmd.m_nAtErrorCode;
-    LOG_AS(Format("%s::AtResult", GetName()).c_str(), log::kInfo, "Got result from Cmd: %s. Result = %d %s%s",
-           atCmd.m_isData ? "" : AtTraceForm(atCmd.m_command), ModuleErrorNumber(result),
-           IsModuleError(result) ? "(CME)" : "", AtResultNote(atCmd).c_str());
+    LOG_AS(Format("%s::AtResult", GetName()).c_str(), AtResultLevel(),
+           "Got result from Cmd: %s. Result = %d %s%s", atCmd.m_isData ? "" : AtTraceForm(atCmd.m_command),
+           ModuleErrorNumber(result), IsModuleError(result) ? "(CME)" : "", AtResultNote(atCmd).c_str());
     m_awaitingAnswer = false;
     ++m_atIndex;
+}
+
+int CCmd::AtResultLevel() const {
+    return log::kInfo;
 }
 
 void CCmd::Adopt(std::unique_ptr<CAtCmd> atCmd, size_t size) {

@@ -87,6 +87,8 @@ protected:
     virtual CmdProcessResult OnAborted(CommandContext& context);
     /// What the log adds to its line on each answered AT command of the list.
     virtual std::string AtResultNote(const CAtCmd&) const { return {}; }
+    /// The level of that line.
+    virtual int AtResultLevel() const;
 
     /// Appends an AT command to the list. It lives as long as this command.
     template <class AtCmd = CAtCmd, class... Args>

@@ -284,8 +284,8 @@ public:
 
     // ---- Events. A client id of kAllClients sends to all. ----
 
-    /// Sends a packet that was built elsewhere.
-    void SendToClients(const CommandPacket& packet) const;
+    /// Sends a packet that was built elsewhere. False when there is nobody to send it to yet.
+    bool SendToClients(const CommandPacket& packet) const;
     void SendModuleStateEvent(uint32_t clientId, ModulePresentState state) const;
     void SendModuleStateEventTo(uint32_t clientId) const {
         SendModuleStateEvent(clientId, GetModulePresentState());

@@ -34,8 +34,8 @@ bool CModuleState::Send(const CommandPacket& packet) const {
     return true;
 }
 
-void CModuleState::SendToClients(const CommandPacket& packet) const {
-    Send(packet);
+bool CModuleState::SendToClients(const CommandPacket& packet) const {
+    return Send(packet);
 }
 
 void CModuleState::SendModuleStateEvent(uint32_t clientId, ModulePresentState state) const {

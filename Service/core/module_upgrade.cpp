@@ -96,8 +96,9 @@ void CModuleUpgrade::BroadcastUpgradeNotification() const {
                                                          m_szModuleUpgradeCurrentConfig}));
 }
 
-void CModuleUpgrade::SendUpgradeEvent(uint32_t eventId, Bytes payload) const {
-    m_state.SendToClients(CommandPacket::Event(eventId, std::move(payload)));
+ErrorCode CModuleUpgrade::SendUpgradeEvent(uint32_t eventId, Bytes payload) const {
+    return m_state.SendToClients(CommandPacket::Event(eventId, std::move(payload))) ? TRV_NO_ERRORS
+                                                                                    : TRV_INTERNAL_ERROR;
 }
 
 void CModuleUpgrade::SetTotalUpgradeSize(uint32_t size) {

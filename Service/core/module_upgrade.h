@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/bytes.h"
+#include "protocol/errors.h"
 
 namespace trv {
 
@@ -45,7 +46,8 @@ public:
     Bytes GetUpgradeResultNotificationPayload(UpgradeResult result) const;
     Bytes GetNDFUNotificationPayload() const;
     void BroadcastUpgradeNotification() const;
-    void SendUpgradeEvent(uint32_t eventId, Bytes payload) const;
+    /// TRV_INTERNAL_ERROR when it could not be sent.
+    ErrorCode SendUpgradeEvent(uint32_t eventId, Bytes payload) const;
 
     /// Starts the count of the progress anew.
     void SetTotalUpgradeSize(uint32_t size);

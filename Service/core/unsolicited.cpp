@@ -60,6 +60,7 @@ const CUnsolicited::Report* CUnsolicited::Find(std::string_view line) {
 }
 
 bool CUnsolicited::ParseForUnsolicitedAt(std::string_view line) {
+    m_nextLineAnnounced = false;
     const ModulePresentState present = m_state.GetModulePresentState();
     if (present != MODULE_STATE_READY && !line.starts_with(kModuleReady)) {
         LOG_WARNING("Dropped unsolicited since module not initialized (State: %d)", present);

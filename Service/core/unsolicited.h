@@ -11,13 +11,14 @@ public:
     CUnsolicited(CModuleState& state, CCmdHandler& queue) : m_state(state), m_queue(queue) {}
 
     bool IsReport(std::string_view line) const override { return Find(line) != nullptr; }
-    bool AwaitsAnnouncedLine() const override { return m_announced != nullptr || m_refreshedFilesAnnounced; }
+    bool AnnouncedNextLine() const override { return m_nextLineAnnounced; }
     bool ParseForUnsolicitedAt(std::string_view line) override;
 
     /// Forgets a line that was announced on a port that has since been closed.
     void Reset() {
         m_announced = nullptr;
         m_refreshedFilesAnnounced = false;
+        m_nextLineAnnounced = false;
     }
 
 private:
@@ -35,6 +36,10 @@ private:
     static const Report* Find(std::string_view line);
 
     void SendBroadcast(uint32_t eventId, Bytes payload) const;
+    void Announce(Handler announced) {
+        m_announced = announced;
+        m_nextLineAnnounced = true;
+    }
     void Queue(CmdPtr command) const { m_queue.AddCommandToQueue(std::move(command)); }
 
     Outcome OnModuleReady(std::string_view fields);
@@ -84,6 +89,8 @@ private:
     Handler m_announced = nullptr;
     /// A message may come between a SIM refresh and its list of files: that list waits for the next line.
     bool m_refreshedFilesAnnounced = false;
+    /// The line parsed last was the report that announced one of these.
+    bool m_nextLineAnnounced = false;
 };
 
 /// Reads the numbers of a report that has them bare, one character apart. A missing number counts as 0.
@@ -100,7 +107,9 @@ private:
     bool m_followedByComma = false;
 };
 
+/// In the log, every handler goes by the name of the function that called it.
+constexpr char kReportParserName[] = "CUnsolicited::ParseForUnsolicitedAt";
+
 }  // namespace trv
 
-/// In the log, every handler goes by the name of the function that called it.
-#define LOG_REPORT(level, ...) LOG_AS("CUnsolicited::ParseForUnsolicitedAt", ::trv::log::level, __VA_ARGS__)
+#define LOG_REPORT(level, ...) LOG_AS(::trv::kReportParserName, ::trv::log::level, __VA_ARGS__)

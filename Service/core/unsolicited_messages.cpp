@@ -92,7 +92,7 @@ CUnsolicited::Outcome CUnsolicited::OnMessageFollows(std::string_view fields) {
     LOG_REPORT(kInfo, "Unsolicited +CMT = Received Message");
     AtParseQuotedString(fields);  // The sender's name in the phonebook.
     if (AtParseInt(fields))
-        m_announced = &CUnsolicited::OnMessageLine;
+        Announce(&CUnsolicited::OnMessageLine);
     else
         LOG_REPORT(kError, "Parse error on +CMT");
     return Handled;
@@ -100,13 +100,13 @@ CUnsolicited::Outcome CUnsolicited::OnMessageFollows(std::string_view fields) {
 
 CUnsolicited::Outcome CUnsolicited::OnBroadcastFollows(std::string_view) {
     LOG_REPORT(kInfo, "Unsolicited +CBM = SMS Status Report");
-    m_announced = &CUnsolicited::OnMessageLine;
+    Announce(&CUnsolicited::OnMessageLine);
     return Handled;
 }
 
 CUnsolicited::Outcome CUnsolicited::OnStatusReportFollows(std::string_view) {
     LOG_REPORT(kInfo, "Unsolicited +CDS = SMS Status Report");
-    m_announced = &CUnsolicited::OnStatusReportLine;
+    Announce(&CUnsolicited::OnStatusReportLine);
     return Handled;
 }
 

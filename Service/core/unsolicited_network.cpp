@@ -81,7 +81,7 @@ CUnsolicited::Outcome CUnsolicited::OnChannel(std::string_view fields) {
         return Handled;
     const auto [mode, gsmBand, wcdmaBand, megahertz] = numbers;
     const uint32_t hertz = gsmBand || wcdmaBand ? static_cast<uint32_t>(megahertz) * 1000000 : 0;
-    if (const auto band = BandNumber(gsmBand, wcdmaBand))
+    if (const auto band = BandNumber(gsmBand, wcdmaBand, kReportParserName))
         SendBroadcast(TRV_EVENT_CURRENT_BAND_CHANGE, Words(*band, hertz));
     return Handled;
 }

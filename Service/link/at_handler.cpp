@@ -16,6 +16,8 @@ ErrorCode CAtHandler::SendAtCommand(CAtCmd& atCmd) {
     }
     // What has arrived by now cannot be this command's answer.
     ReadAtData();
+    // Nor is a line that a report announced before this command was sent.
+    m_nextLineAnnounced = false;
 
     m_pendingCmd = &atCmd;
     if (atCmd.m_isData)
@@ -66,17 +68,19 @@ void CAtHandler::ParseAtData(std::string_view data) {
         LOG_AS(kCaller, log::kTrace, "No end of line or \"> \" found, jump out of loop and read more");
 }
 
-bool CAtHandler::BelongsToPendingCommand(std::string_view line) const {
+bool CAtHandler::BelongsToPendingCommand(std::string_view line, bool announced) const {
     if (!m_pendingCmd || !(m_echoReceived || m_echoInDoubt))
         return false;
     if (CAtCmd::IsFinalResult(line) || line == kAtPrompt)
         return true;
     if (m_unsolicited.IsReport(line))
         return m_pendingCmd->AsksFor(line);
-    return line.starts_with('+') || line.starts_with('*') || !m_unsolicited.AwaitsAnnouncedLine();
+    // A report that announces a line sends it right behind itself: any later line is the answer's.
+    return line.starts_with('+') || line.starts_with('*') || !announced;
 }
 
 void CAtHandler::ParseAtLine(std::string_view line) {
+    const bool announced = std::exchange(m_nextLineAnnounced, false);
     if (line.size() >= kMaxLine)
         LOG_WARNING("Received AT Line with more than %d chars", kMaxLine);
     else if (m_pendingCmd && m_pendingCmd->m_isData && m_pendingCmd->m_command.starts_with(line))
@@ -95,12 +99,13 @@ void CAtHandler::ParseAtLine(std::string_view line) {
         }
     }
 
-    if (!BelongsToPendingCommand(line)) {
+    if (!BelongsToPendingCommand(line, announced)) {
         bool handled = false;
         if (!Guarded([&] { handled = m_unsolicited.ParseForUnsolicitedAt(line); }))
             LOG_CRITICAL("Failed to parse Unsolicited AT command");
         else if (!handled)
             LOG_WARNING("Unhandled AT data");
+        m_nextLineAnnounced = m_unsolicited.AnnouncedNextLine();
         return;
     }
 

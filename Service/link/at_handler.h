@@ -33,7 +33,8 @@ public:
 
 private:
     void ParseAtLine(std::string_view line);
-    bool BelongsToPendingCommand(std::string_view line) const;
+    /// `announced`: the line before it was a report that announced a line.
+    bool BelongsToPendingCommand(std::string_view line, bool announced) const;
 
     ModuleModel& m_moduleState;
     UnsolicitedParser& m_unsolicited;
@@ -45,6 +46,8 @@ private:
     /// The module on a new port may have been left with its echo off, and the command that switches it on is
     /// not the first. So answers count without an echo until the module has been seen to give one.
     bool m_echoInDoubt = false;
+    /// The unsolicited parser took the last line, a report that announced the next one.
+    bool m_nextLineAnnounced = false;
     std::string m_line;
 };
 

@@ -110,9 +110,13 @@ const char* CAtCmdReadProvisionedAccountInfo::ParseFields(std::string_view field
     const auto dnsList = AtParseQuotedString(fields, kDnsListCapacity);
     if (!dnsList)
         return "m_dns1";
+    // The servers are split at the commas as they stand: an empty first one leaves its place empty.
     std::string_view servers = *dnsList;
-    for (std::string* server : {&m_dns1, &m_dns2})
-        *server = AtParseField(servers).value_or("").substr(0, kAccountTextCapacity - 1);
+    for (std::string* server : {&m_dns1, &m_dns2}) {
+        const size_t end = std::min(servers.find(','), servers.size());
+        *server = servers.substr(0, std::min(end, kAccountTextCapacity - 1));
+        servers.remove_prefix(std::min(end + 1, servers.size()));
+    }
     return text(m_staticIP) ? nullptr : "m_staticIP";
 }
 

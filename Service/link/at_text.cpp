@@ -17,6 +17,20 @@ std::string_view SkipAny(std::string_view text, std::string_view characters) {
     return text.substr(std::min(text.find_first_not_of(characters), text.size()));
 }
 
+/// Whether the carrier ends at `text[end]`. A modem skips blanks in a command line, so they may stand between
+/// its characters.
+bool CarrierEndsAt(std::string_view text, size_t end, std::string_view carrier) {
+    size_t at = end + 1;
+    for (auto c = carrier.rbegin(); c != carrier.rend(); ++c) {
+        while (at > 0 && text[at - 1] == ' ')
+            --at;
+        if (at == 0 || !EqualsNoCase(text.substr(at - 1, 1), std::string_view{&*c, 1}))
+            return false;
+        --at;
+    }
+    return true;
+}
+
 std::string_view FieldStart(std::string_view cursor) {
     cursor = SkipAny(cursor, " ");
     AtMatchPrefix(cursor, ",");
@@ -119,11 +133,9 @@ std::string AtTraceForm(std::string_view text) {
     // Every line passes here, so only an '=' or a ':' is looked behind: the trace ends at the first one that
     // closes a carrier.
     for (size_t end = text.find_first_of("=:"); end != text.npos; end = text.find_first_of("=:", end + 1)) {
-        const std::string_view before = text.substr(0, end + 1);
         for (const std::string_view carrier : kSecretCarriers) {
-            if (before.size() >= carrier.size() &&
-                EqualsNoCase(before.substr(end + 1 - carrier.size()), carrier))
-                return std::string{before};
+            if (CarrierEndsAt(text, end, carrier))
+                return std::string{text.substr(0, end + 1)};
         }
     }
     return std::string{text};

@@ -93,15 +93,15 @@ std::optional<uint32_t> GetFrequency(int32_t gsmBand, int32_t wcdmaBand, int32_t
     return carrier;
 }
 
-std::optional<int32_t> BandNumber(int32_t gsmBand, int32_t wcdmaBand) {
+std::optional<int32_t> BandNumber(int32_t gsmBand, int32_t wcdmaBand, const char* caller) {
     if (IsKnownGsmBand(gsmBand))
         return kWcdmaTwinOfGsmBand[gsmBand - 1];
     if (gsmBand > 0) {
-        LOG_WARNING("Unknown GSM band (%d) received", gsmBand);
+        LOG_AS(caller, log::kWarning, "Unknown GSM band (%d) received", gsmBand);
         return 0;
     }
     if (wcdmaBand > 10) {
-        LOG_WARNING("Unknown WCDMA band (%d) received", wcdmaBand);
+        LOG_AS(caller, log::kWarning, "Unknown WCDMA band (%d) received", wcdmaBand);
         return std::nullopt;
     }
     return wcdmaBand > 0 ? wcdmaBand : 0;

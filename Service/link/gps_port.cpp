@@ -38,7 +38,7 @@ void GpsPortReadThread(GpsPort& gps) {
     LOG_INFO("GPS port read thread starting");
     std::vector<uint8_t> buffer(kReadSize);
     while (!gps.stop) {
-        const auto [status, count, error] = gps.port->Read(buffer);
+        const auto [status, count, error, waitResult] = gps.port->Read(buffer);
         if (status == Status::Cancelled)
             break;
         if (status != Status::Ok) {

@@ -34,8 +34,8 @@ public:
 
     /// Whether the line starts like a report that the module sends on its own.
     virtual bool IsReport(std::string_view line) const = 0;
-    /// Whether the last report announced that a line without a prefix follows.
-    virtual bool AwaitsAnnouncedLine() const = 0;
+    /// Whether the line parsed last was a report that announced a line without a prefix to follow it.
+    virtual bool AnnouncedNextLine() const = 0;
     /// False when the line made no sense.
     virtual bool ParseForUnsolicitedAt(std::string_view line) = 0;
 };

@@ -23,6 +23,8 @@ constexpr uint32_t kWriteTimeoutMs = 10000;
 constexpr int kWriteAttempts = 2;
 
 using Status = os::SerialPort::Status;
+/// What GetOverlappedResult gives for a transfer that began and then failed.
+constexpr int kInterruptedResult = 0;
 
 /// One opening of the port. Whoever is reading or writing shares it, so that a close never pulls it away.
 struct Link {
@@ -54,7 +56,7 @@ std::shared_ptr<Link> ExchangeLink(std::shared_ptr<Link> link) {
 void TP_DeviceReadProc(Link& link) {
     LOG_INFO("Device read thread starting");
     for (;;) {
-        const auto [status, count, error] = link.port->Read(link.buffer);
+        const auto [status, count, error, waitResult] = link.port->Read(link.buffer);
         if (status == Status::Cancelled)
             break;
         if (status == Status::Failed) {
@@ -63,7 +65,7 @@ void TP_DeviceReadProc(Link& link) {
             break;
         }
         if (status == Status::Interrupted)
-            LOG_TRACE("GetOverlappedResult returned %d, %d: read %d", 0, error, count);
+            LOG_TRACE("GetOverlappedResult returned %d, %d: read %d", kInterruptedResult, waitResult, count);
         if (count == 0)
             continue;
 
@@ -121,13 +123,13 @@ TransportResult TP_WriteSplitData(ByteView chunk) {
 
     ByteView rest = chunk;
     for (int attempt = 0; attempt < kWriteAttempts; ++attempt) {
-        const auto [status, written, error] = link->port->Write(rest, kWriteTimeoutMs);
+        const auto [status, written, error, waitResult] = link->port->Write(rest, kWriteTimeoutMs);
         if (status == Status::Failed || status == Status::Cancelled) {
             LOG_WARNING("Failed write: SYSTEM_ERROR");
             return TP_SYSTEM_ERROR;
         }
         if (status == Status::Interrupted)
-            LOG_WARNING("WriteFile Pending. %d %d (%d)", 0, 0, error);
+            LOG_WARNING("WriteFile Pending. %d %d (%d)", waitResult, kInterruptedResult, error);
         if (written == rest.size()) {
             LOG_TRACE("Wrote %d bytes to driver successfully", written);
             return TP_OK;

@@ -88,11 +88,14 @@ private:
             return {Status::Cancelled};
         OVERLAPPED overlapped{};
         overlapped.hEvent = done.GetNative().handle.Get();
+        DWORD waitResult = WAIT_OBJECT_0;
         if (!start(&overlapped)) {
             if (const int error = static_cast<int>(GetLastError()); error != ERROR_IO_PENDING)
                 return {Status::Failed, 0, error};
+            const std::optional<size_t> woke = WaitAny({&done, &m_cancelled}, timeoutMs);
+            waitResult = woke ? WAIT_OBJECT_0 + static_cast<DWORD>(*woke) : WAIT_TIMEOUT;
             // CancelIo reaches only this thread's transfers, but unlike CancelIoEx it exists on XP.
-            if (WaitAny({&done, &m_cancelled}, timeoutMs) != 0u)
+            if (woke != 0u)
                 CancelIo(m_port.Get());
         }
 
@@ -101,7 +104,8 @@ private:
         const int error = completed ? 0 : static_cast<int>(GetLastError());
         if (m_cancelled.Wait(0))
             return {Status::Cancelled};
-        return {completed || error == ERROR_TIMEOUT ? Status::Ok : Status::Interrupted, count, error};
+        return {completed || error == ERROR_TIMEOUT ? Status::Ok : Status::Interrupted, count, error,
+                waitResult};
     }
 
     Handle m_port;

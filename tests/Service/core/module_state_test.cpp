@@ -2,6 +2,7 @@
 
 #include "Service/core/data_cache.h"
 #include "Service/core/module_state.h"
+#include "Service/core/module_upgrade.h"
 #include "platform/posix/stand_in.h"
 #include "tests/support/test_pc.h"
 
@@ -164,6 +165,15 @@ TEST_F(ModuleState, EveryModuleIsToldWhetherItCanReachTheInternet) {
     Queued();
     state.setInternetAvailable(true);
     EXPECT_THAT(Queued(), ElementsAre("AT*EEGPSEEDATA=1\r\n"));
+}
+
+TEST_F(ModuleState, AnUpgradeEventTellsWhetherItCouldBeSent) {
+    CModuleState unheard{queue, cache};
+    EXPECT_EQ(CModuleUpgrade{unheard}.SendUpgradeEvent(TRV_EVENT_NDFU_NOTIF, Words(1)), TRV_INTERNAL_ERROR);
+    EXPECT_EQ(CModuleUpgrade{state}.SendUpgradeEvent(TRV_EVENT_NDFU_NOTIF, Words(1)), TRV_NO_ERRORS);
+    const std::lock_guard lock{mutex};
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0].CmdId, TRV_EVENT_NDFU_NOTIF);
 }
 
 }  // namespace

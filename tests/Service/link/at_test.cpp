@@ -68,7 +68,11 @@ TEST(AtText, TheTraceEndsAtTheFirstCarrierOfASecretInAnyCase) {
                                       {"AT+CFUN=1;*e2prova=1,\"pw\"", "AT+CFUN=1;*e2prova="},
                                       {"AT+CLCK=\"SC\",1,\"0000\";+CPIN=\"1\"", "AT+CLCK="},
                                       {"*E2NAPPROV: 1,\"user\",\"pw\"", "*E2NAPPROV:"},
-                                      {"AT*EIAAUW=1,1,\"user\",\"pw\"", "AT*EIAAUW="}})
+                                      {"AT*EIAAUW=1,1,\"user\",\"pw\"", "AT*EIAAUW="},
+                                      {"AT+CPIN =\"1234\"", "AT+CPIN ="},
+                                      {"AT + CPIN=\"1234\"", "AT + CPIN="},
+                                      {"AT+C PIN  =\"1234\"", "AT+C PIN  ="},
+                                      {"AT +CPIN? ", "AT +CPIN? "}})
         EXPECT_EQ(AtTraceForm(text), trace) << text;
 }
 
@@ -77,9 +81,7 @@ struct AtHandler : testing::Test, UnsolicitedParser {
     bool IsReport(std::string_view line) const override {
         return line.starts_with("+CMT: ") || line.starts_with("+CREG: ");
     }
-    bool AwaitsAnnouncedLine() const override {
-        return !reports.empty() && reports.back().starts_with("+CMT: ");
-    }
+    bool AnnouncedNextLine() const override { return !reports.empty() && reports.back().starts_with("+CMT: "); }
     bool ParseForUnsolicitedAt(std::string_view line) override {
         if (line == "crash")
             throw std::runtime_error("unsolicited parser fault");
@@ -117,6 +119,18 @@ TEST_F(AtHandler, ReportsInMidAnswerAreNotLostAndDoNotEndTheCommand) {
     Exchange(asked, "+CREG: 2,1\r\nOK\r\n");
     EXPECT_EQ(asked.m_answer, "+CREG: 2,1");
     EXPECT_THAT(reports, ElementsAre("+CMT: ,3", "ABCD", "+CREG: 1", "+CREG: 5"));
+}
+
+TEST_F(AtHandler, AReportThatCameWithoutItsLineDoesNotTakeALaterAnswer) {
+    for (const bool echoes : {true, false}) {
+        echoes ? state.SetEchoEnabled() : state.SetEchoDisabled();
+        handler.ParseAtData("\r\n+CMT: ,3\r\n");
+        CAtCmdString imsi{"AT+CIMI\r\n"};
+        handler.SendAtCommand(imsi);
+        handler.ParseAtData(std::string{echoes ? "AT+CIMI\r\n" : ""} + "240011234567890\r\nOK\r\n");
+        EXPECT_EQ(imsi.m_answer, "240011234567890") << echoes;
+    }
+    EXPECT_THAT(reports, ElementsAre("+CMT: ,3", "+CMT: ,3"));
 }
 
 TEST_F(AtHandler, GivesEachAnswerItsResult) {
@@ -236,6 +250,15 @@ TEST_F(AtHandler, AProvisionedAccountIsTakenAsLongAsAProfileHoldsIt) {
         Exchange(other, "*E2NAPPROV: " + std::string{fields} + "\r\nOK\r\n");
         EXPECT_TRUE(other.IsOk()) << fields;
         EXPECT_EQ(other.m_authProtocols, flags) << fields;
+    }
+
+    for (const auto& [servers, split] : {std::pair<std::string, std::string>{",5.6.7.8", " 5.6.7.8"},
+                                         {"1.2.3.4", "1.2.3.4 "},
+                                         {"1.2.3.4,5.6.7.8,9.9.9.9", "1.2.3.4 5.6.7.8"},
+                                         {std::string(25, '1') + ",", std::string(19, '1') + " "}}) {
+        CAtCmdReadProvisionedAccountInfo other{"7"};
+        Exchange(other, "*E2NAPPROV: \"7\",\"n\",\"a\",1,\"u\",\"p\",\"" + servers + "\",\"\"\r\nOK\r\n");
+        EXPECT_EQ(other.m_dns1 + " " + other.m_dns2, split) << servers;
     }
 
     CAtCmdReadProvisionedAccountInfo tooLong{"7"};

@@ -80,7 +80,7 @@ struct TcHandler : testing::Test, TcOwner, UnsolicitedParser {
         return true;
     }
     bool IsReport(std::string_view) const override { return true; }
-    bool AwaitsAnnouncedLine() const override { return false; }
+    bool AnnouncedNextLine() const override { return false; }
     bool ParseForUnsolicitedAt(std::string_view line) override {
         heard.emplace_back(line);
         return true;

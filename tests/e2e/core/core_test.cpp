@@ -136,6 +136,14 @@ TEST_F(Link, PassesRawCommandsHoweverTheAnswerIsCutAndKeepsSecretsOutOfTheLog) {
     EXPECT_THAT(Log(), Not(HasSubstr("secret")));
 }
 
+TEST_F(Link, KeepsASecretOutOfTheLogHoweverTheCommandIsSpaced) {
+    StartWithModem();
+    client.Request(TRV_CMD_SEND_AT_COMMAND, CustomAt("AT+CPIN =\"secret\"\r\n"));
+    modem.Report("AT + CPIN=\"secret\"");
+    EXPECT_EQ(client.WaitForEvent(TRV_EVENT_CUSTOM_UNSOLICITED).Text(), "AT + CPIN=");
+    EXPECT_THAT(Log(), Not(HasSubstr("secret")));
+}
+
 TEST_F(Link, AFaultInACommandLeavesADumpAndTheLoopGoesOn) {
     modem.Plug();
     StartService(LinuxBinary("faulty-service"));

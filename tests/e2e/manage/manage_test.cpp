@@ -231,6 +231,14 @@ TEST_F(SimRefresh, ItsListOfFilesMayFollowAMessage) {
     WaitForCommand("E2RESET");
 }
 
+TEST_F(SimRefresh, StoresTheNewImsiWhenTheListOfFilesNeverCame) {
+    StartWithModem();
+    Card()->imsi = "001019999999999";
+    modem.Report("*ESTKRSH: 1");
+    client.WaitForEvent(TRV_EVENT_SAT_REFRESH);
+    EXPECT_EQ(client.Request(TRV_CMD_GET_IMSI).Text(), "001019999999999");
+}
+
 TEST_F(SimRefresh, RepairsALocationThatIsUpToDateInNoNetwork) {
     StartWithModem();
     for (const char* sound : {"12345678FFFFFF0000FF01", "1234567800F1100000FF00", "12345678FFFFFF00"}) {

@@ -58,6 +58,14 @@ TEST_F(TransparentChannel, Carries64KiBFromTheClientLibraryAndThenSpeaksTextAgai
               "16 TransparentChannelSend 0");
 }
 
+TEST_F(TransparentChannel, TracesTheSwitchesOfThePortAmongItsFrames) {
+    EXPECT_EQ(Send(Tunnelled(kWantsNoAnswer)).ErrorCode, TRV_NO_ERRORS);
+    constexpr std::string_view kTraced = "\t1\t2\tCCmdTransparentChannelSend::AtResult\tGot result from Cmd: ";
+    for (const char* command : {"AT*EETC=?", "ATE0", "AT*EETC=2", "ATE1"})
+        EXPECT_EQ(CountInLog(std::string{kTraced} + command), 1u) << command;
+    EXPECT_EQ(CountInLog("CCmdTransparentChannelSend::AtResult"), 4u);
+}
+
 TEST_F(TransparentChannel, GivesTheClientItsOwnAnswerWhole) {
     const std::string data = Pattern(65000);
     Channel()->answerResult = 3;

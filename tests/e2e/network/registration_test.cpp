@@ -133,6 +133,19 @@ TEST_F(Reports, BecomeEventsOrNothing) {
     EXPECT_EQ(CountInLog("Unhandled AT data"), 3u);
 }
 
+TEST_F(Reports, AnUnknownBandIsLoggedByWhoeverReadItsNumber) {
+    Start();
+    modem.Report("*E2CHAN: 1,7,0,900");
+    modem.Report("*E2CHAN: 1,0,11,2140");
+    modem.AnswerNext("*E2CHAN?", sim::Answer("*E2CHAN: 1,0,6,0,1"));
+    Ask(TRV_CMD_GET_CHANNEL_INFO);
+    for (const char* line :
+         {"\t16\t2\tCUnsolicited::ParseForUnsolicitedAt\tUnknown GSM band (7) received\r\n",
+          "\t16\t2\tCUnsolicited::ParseForUnsolicitedAt\tUnknown WCDMA band (11) received\r\n",
+          "\t16\t2\tCCmdGetChannelInfo::Process\tUnknown GSM band (6) received\r\n"})
+        EXPECT_EQ(CountInLog(line), 1u) << line;
+}
+
 using Getters = NetworkTest;
 
 TEST_F(Getters, TheChannelIsGivenAsBandAndExactFrequency) {

@@ -225,6 +225,17 @@ TEST_F(SmsReceiving, PassesOnWhatTheModuleHasNotStored) {
     EXPECT_EQ(client.CountEvents(TRV_EVENT_NEW_SMS_MSG), 0u);
 }
 
+TEST_F(SmsReceiving, AnAnnouncedLineThatNeverCameTakesNoLaterAnswer) {
+    StartInMode(1);
+    const size_t registrations = CountInLog("Unsolicited +CREG =");
+    modem.Report("+CDS: 25");
+    modem.Report("+CREG: 1");
+    WaitForLog("Unsolicited +CREG =", registrations + 1);
+    EXPECT_EQ(client.Request(TRV_CMD_SEND_AT_COMMAND, PayloadWriter{}.U32(0).Text("AT+CGSN\r\n").Take()).Text(),
+              "004401700123456");
+    EXPECT_EQ(client.CountEvents(TRV_EVENT_NEW_SMS_MSG), 0u);
+}
+
 TEST_F(SmsReceiving, ReadsAMessageThatTheModuleHasDecoded) {
     StartWithModem();
     modem.AnswerNext("*ESMSREAD=2", sim::Ok());
