@@ -48,8 +48,12 @@ private:
 /// any thread; the monitor's thread must not open or close the port, nor change the module's presence.
 class Monitor {
 public:
+    /// Where OnModuleReady() comes among the module's start-up commands.
+    enum class Startup { BeforeGpsStatus, BeforeWakeConfig, AfterCommands };
+
     virtual ~Monitor() = default;
     virtual void OnCoreStart() {}
+    virtual Startup StartsAt() const { return Startup::AfterCommands; }
     virtual void OnModuleReady(bool /*initialisedBefore*/) {}
     virtual void OnModuleAbsent() {}
     /// The last call. The thread must have been joined when it returns.

@@ -173,6 +173,22 @@ TEST_F(ApiSocket, ReassemblesPacketsAndSkipsExactlyAnOversizedPayload) {
     EXPECT_EQ(client.Request(TRV_CMD_GET_DIAGNOSIS).ErrorCode, TRV_NO_ERRORS);
 }
 
+TEST_F(ApiSocket, DirectAnswersKeepTheErrorWordOfTheRequestButStatisticsTellTheirOwn) {
+    StartWithModem();
+    constexpr uint32_t kWord = 77;
+    using Case = std::pair<uint32_t, uint32_t>;
+    uint32_t packetId = 900;
+    for (const auto& [id, error] : {Case{TRV_CMD_GET_IMSI, kWord},
+                                    {TRV_CMD_GET_RADIO_STATE, kWord},
+                                    {TRV_CMD_GET_CONNECTION_STATE, kWord},
+                                    {TRV_CMD_GET_SIMLOCK_STATE, kWord},
+                                    {TRV_CMD_GET_DIAGNOSIS, kWord},
+                                    {TRV_CMD_GET_NET_STATISTICS, TRV_NOT_CONNECTED}}) {
+        client.SendBytes(CommandPacket{.CmdId = id, .PacketId = ++packetId, .ErrorCode = kWord}.Serialize());
+        EXPECT_EQ(client.WaitForResponse(packetId).ErrorCode, error) << id;
+    }
+}
+
 TEST_F(ApiSocket, MovesToAFreePortAndTurnsAwayOneClientTooMany) {
     const os::Socket squatter = os::Socket::Create();
     ASSERT_TRUE(squatter.Bind(0) && squatter.Listen(1));
