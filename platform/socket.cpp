@@ -35,17 +35,21 @@ Socket Socket::Create() {
 
 Socket Socket::Connect(uint16_t port, uint32_t timeoutMs) {
     Socket result = Create();
+    return result && result.ConnectTo(port, timeoutMs) ? std::move(result) : Socket{};
+}
+
+bool Socket::ConnectTo(uint16_t port, uint32_t timeoutMs) const {
     const sockaddr_in address = Loopback(port);
-    if (!result || connect(Native(result), reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0)
-        return result;
-    if (!WouldBlock() || !WaitWritable(Native(result), timeoutMs))
-        return {};
+    if (connect(Native(*this), reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0)
+        return true;
+    if (!WouldBlock() || !WaitWritable(Native(*this), timeoutMs))
+        return false;
 
     int error = 0;
     SocketLength size = sizeof error;
-    getsockopt(Native(result), SOL_SOCKET, SO_ERROR, reinterpret_cast<char*>(&error), &size);
+    getsockopt(Native(*this), SOL_SOCKET, SO_ERROR, reinterpret_cast<char*>(&error), &size);
     // With no listener, TCP lets a socket that was given the very same port connect to itself.
-    return error == 0 && result.LocalPort() != port ? std::move(result) : Socket{};
+    return error == 0 && LocalPort() != port;
 }
 
 Socket Socket::Accept() const {

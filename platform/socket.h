@@ -30,6 +30,8 @@ public:
     static Socket Create();
     static Socket Connect(uint16_t port, uint32_t timeoutMs);
     Socket Accept() const;
+    /// Connects a socket made by Create().
+    bool ConnectTo(uint16_t port, uint32_t timeoutMs) const;
 
     explicit operator bool() const { return static_cast<bool>(m_handle); }
     intptr_t NativeHandle() const { return m_handle.Get(); }

@@ -143,6 +143,7 @@ class CCmdSystemPrepareSleep final : public CCmd {
 public:
     CCmdSystemPrepareSleep(SystemEvent event, os::Event& done) : m_event(event), m_done(done) {}
     const char* GetName() const override { return "CCmdSystemPrepareSleep"; }
+    bool LogsAtResults() const override { return false; }
 
 private:
     CmdProcessResult Process(CommandContext& context) override {
