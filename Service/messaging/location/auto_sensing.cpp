@@ -185,6 +185,7 @@ public:
     CCmdGPSAutoSensing(const CommandPacket& request, std::shared_ptr<CGpsAutoSensing> monitor)
         : CCmd(request), m_monitor(std::move(monitor)) {}
     const char* GetName() const override { return "CCmdGPSAutoSensing"; }
+    bool LogsAtResults() const override { return false; }
 
 private:
     CmdProcessResult SetupCmd(CommandContext& context) override {

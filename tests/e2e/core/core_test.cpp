@@ -48,6 +48,7 @@ TEST_F(Link, LogsEachLineUnderItsOwnFunctionAndLevel) {
     EXPECT_EQ(client.Request(TRV_CMD_GET_IMEI).Text(), kImei);
     client.Request(TRV_CMD_GET_REGISTER_MODE);
     client.Request(TRV_CMD_GET_FREQUENCY_BANDS);
+    client.Request(TRV_CMD_GET_GPS_STATUS);
     EXPECT_EQ(client.Request(TRV_CMD_GET_WAKE_CONFIG).ErrorCode, TRV_INTERNAL_ERROR);
     EXPECT_EQ(client.Request(TRV_CMD_RESET_PERSISTENT_NET_STATISTICS).ErrorCode, TRV_NO_ERRORS);
 
@@ -69,6 +70,7 @@ TEST_F(Link, LogsEachLineUnderItsOwnFunctionAndLevel) {
              {"\tCCmdGetFrequencyBands::AtResult\tGot result from Cmd: ", true},
              {"\tCCmdGetString::AtResult\tGot result from Cmd: ", false},
              {"\tCCmdGetInt::AtResult\tGot result from Cmd: ", false},
+             {"\tCCmdGetGPSStatus::AtResult\tGot result from Cmd: ", false},
              {"Get wake config command - failed retrieving wake cause", true},
              {"Get wake config command - failed retrieving wake method", false},
              {"Failed to read AccumulatedTx", false},
