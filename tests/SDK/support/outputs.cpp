@@ -2,7 +2,6 @@
 
 #include "platform/format.h"
 #include "platform/text.h"
-#include "tests/support/test_pc.h"
 
 namespace trv::test {
 namespace {
@@ -18,14 +17,6 @@ std::string ShowGetters(Interface* object, Getters... getters) {
 }
 
 }  // namespace
-
-bool AwaitClientLibrary() {
-    return Eventually([] {
-        uint32_t state = 0;
-        // With the module ready, the service answers this one itself.
-        return Own(IMbnConnectionGetNew())->GetConnectionState(&state) == MBN_OK;
-    });
-}
 
 std::string Failure(MbnResult result) {
     return Format("error %X", result);
