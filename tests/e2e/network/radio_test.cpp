@@ -167,6 +167,7 @@ TEST_F(RadioTest, IsSetOnRequestAndTheModuleRemembersIt) {
     EXPECT_EQ(Radio()->policy, RADIO_OFF);
     client.WaitForEvent(TRV_EVENT_CFUN_UPDATE, RADIO_OFF);
     // The module has told of the new state itself already; the command's own update follows its answer.
+    WaitForLog("New radio state received CFUN=4, current CFUN=4");
     EXPECT_TRUE(AnsweredBefore("New radio state received CFUN=4, current CFUN=4", TRV_CMD_SET_RADIO_STATE,
                                "SEND: AT+CFUN=4"));
     EXPECT_TRUE(Eventually([this] { return Setting("LastKnownRadioState") == RADIO_OFF; }));
