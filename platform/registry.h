@@ -54,7 +54,9 @@ public:
     RegistryWatch(RegistryPath key, Event& changed);
     ~RegistryWatch();
 
-    /// Asks for the next change. Call it before reading the values, and on the thread that waits.
+    /// Whether the key could be opened for the watch. Arm() reports a failure to open it too.
+    RegistryStatus Opened() const;
+    /// Asks for the next change. Call it on the thread that waits; a change before the call is not seen.
     RegistryStatus Arm();
 
 private:

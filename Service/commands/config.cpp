@@ -49,6 +49,7 @@ public:
     CCmdConfigHandler(const CommandPacket& request, const Setting* setting)
         : CCmd(request), m_setting(setting) {}
     const char* GetName() const override { return "CCmdConfigHandler"; }
+    bool LogsAtResults() const override { return false; }
 
 private:
     CmdProcessResult Process(CommandContext& context) override {

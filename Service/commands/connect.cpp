@@ -87,10 +87,9 @@ private:
                       m_profile.szProfileName);
             return TRV_NO_VALID_DATA;
         }
-        // A request that is about to be refused must not make the end of the present connection look like a
-        // refused APN, which would be retried.
-        if (IsInternal() || !state.IsConnectionActive())
-            state.SetApnIndex(apnIndex);
+        // Also for a request that is about to be refused because a connection is up: the end of that connection
+        // then counts as a failure of this APN, and is retried with the other one.
+        state.SetApnIndex(apnIndex);
 
         AddAtCmdToList(state.IsBrisel() ? "AT*EIAD=0\r\n" : Format("AT*EIAD=%u,1\r\n", kContextId));
         AddAtCmdToList(ContextDefinition(apn, staticIp));

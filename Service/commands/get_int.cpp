@@ -15,6 +15,7 @@ class CCmdGetInt final : public CCmd {
 public:
     using CCmd::CCmd;
     const char* GetName() const override { return "CCmdGetInt"; }
+    bool LogsAtResults() const override { return false; }
 
 private:
     CmdProcessResult SetupCmd(CommandContext& context) override {

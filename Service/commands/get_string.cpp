@@ -50,6 +50,7 @@ public:
     enum Caching { Uncached, Cached };
     CCmdGetString(const CommandPacket& request, Caching caching) : CCmd(request), m_caching(caching) {}
     const char* GetName() const override { return "CCmdGetString"; }
+    bool LogsAtResults() const override { return false; }
 
 private:
     CmdProcessResult SetupCmd(CommandContext& context) override {

@@ -12,6 +12,7 @@ class CCmdPersistantNetStats final : public CCmd {
 public:
     using CCmd::CCmd;
     const char* GetName() const override { return "CCmdPersistantNetStats"; }
+    bool LogsAtResults() const override { return false; }
 
 private:
     CmdProcessResult Process(CommandContext& context) override {
@@ -25,13 +26,10 @@ private:
 
     static ErrorCode Reset(CModuleState& state) {
         const int64_t restarted = state.ResetSessionStatistics();
-        const NetTotals before = NetTotals::Load();
-        if (NetTotals{}.Store() &&
-            CGlobalSettings::GetInstance().ResetNetStatistics(restarted == -1 ? os::UnixTime() : restarted))
-            return TRV_NO_ERRORS;
-        // The totals have to count from the time that the history names.
-        before.Store();
-        return TRV_INTERNAL_ERROR;
+        // The totals have to count from the time that the history names, so they stay when it cannot be reset.
+        if (!CGlobalSettings::GetInstance().ResetNetStatistics(restarted == -1 ? os::UnixTime() : restarted))
+            return TRV_INTERNAL_ERROR;
+        return NetTotals{}.Store() ? TRV_NO_ERRORS : TRV_INTERNAL_ERROR;
     }
 };
 

@@ -24,6 +24,7 @@ class CCmdGetStatus final : public CCmd {
 public:
     using CCmd::CCmd;
     const char* GetName() const override { return "CCmdGetStatus"; }
+    bool LogsAtResults() const override { return false; }
 
 private:
     CmdProcessResult Process(CommandContext& context) override {
@@ -46,6 +47,7 @@ class CCmdGetNetStatus final : public CCmd {
 public:
     using CCmd::CCmd;
     const char* GetName() const override { return "CCmdGetNetStatus"; }
+    bool LogsAtResults() const override { return false; }
 
 private:
     CmdProcessResult Process(CommandContext& context) override {
@@ -66,6 +68,7 @@ class CCmdGetManualSelectionModeAllowed final : public CCmd {
 public:
     using CCmd::CCmd;
     const char* GetName() const override { return "CCmdGetManualSelectionModeAllowed"; }
+    bool LogsAtResults() const override { return false; }
 
 private:
     CmdProcessResult Process(CommandContext& context) override {
@@ -79,6 +82,7 @@ class CCmdGetLAC final : public CCmd {
 public:
     using CCmd::CCmd;
     const char* GetName() const override { return "CCmdGetLAC"; }
+    bool LogsAtResults() const override { return false; }
 
 private:
     CmdProcessResult Process(CommandContext& context) override {
@@ -90,6 +94,7 @@ class CCmdGetCellId final : public CCmd {
 public:
     using CCmd::CCmd;
     const char* GetName() const override { return "CCmdGetCellId"; }
+    bool LogsAtResults() const override { return false; }
 
 private:
     CmdProcessResult Process(CommandContext& context) override {
@@ -101,6 +106,7 @@ class CCmdGetCellInformation final : public CCmd {
 public:
     using CCmd::CCmd;
     const char* GetName() const override { return "CCmdGetCellInformation"; }
+    bool LogsAtResults() const override { return false; }
 
 private:
     CmdProcessResult Process(CommandContext& context) override {
@@ -117,6 +123,7 @@ class CCmdGetDriverVersions final : public CCmd {
 public:
     using CCmd::CCmd;
     const char* GetName() const override { return "CCmdGetDriverVersions"; }
+    bool LogsAtResults() const override { return false; }
 
 private:
     CmdProcessResult Process(CommandContext& context) override {
@@ -154,6 +161,7 @@ class CCmdGetRssiReporting final : public CCmdQuery<CAtCmdGetRssiReporting> {
 public:
     using CCmdQuery::CCmdQuery;
     const char* GetName() const override { return "CCmdGetRssiReporting"; }
+    bool LogsAtResults() const override { return false; }
 
 private:
     CmdProcessResult Finish(CommandContext& context) override {
@@ -167,6 +175,7 @@ class CCmdGetChannelInfo final : public CCmdQuery<CAtCmdGetChannelInfo> {
 public:
     using CCmdQuery::CCmdQuery;
     const char* GetName() const override { return "CCmdGetChannelInfo"; }
+    bool LogsAtResults() const override { return false; }
 
 private:
     CmdProcessResult Finish(CommandContext& context) override {

@@ -71,6 +71,7 @@ class CCmdGetOperatorDisplayString final : public CCmd {
 public:
     using CCmd::CCmd;
     const char* GetName() const override { return "CCmdGetOperatorDisplayString"; }
+    bool LogsAtResults() const override { return false; }
 
 private:
     CmdProcessResult Process(CommandContext& context) override {

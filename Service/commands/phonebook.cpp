@@ -52,6 +52,7 @@ class CCmdPhonebook final : public CCmd {
 public:
     using CCmd::CCmd;
     const char* GetName() const override { return "CCmdPhonebook"; }
+    bool LogsAtResults() const override { return false; }
 
 private:
     CmdProcessResult BeforeAtCmd(CommandContext& context, size_t index) override {

@@ -24,6 +24,7 @@ constexpr std::string_view kKeepingIssuers[] = {
 class CCmdProfileDeletionWorkaround final : public CCmd {
 public:
     const char* GetName() const override { return "CCmdProfileDeletionWorkaround"; }
+    bool LogsAtResults() const override { return false; }
 
     void AtResult(CAtCmd& atCmd) override {
         LOG_INFO("Return code from AT: %d", atCmd.m_nAtErrorCode);

@@ -111,6 +111,7 @@ class CCmdProfileHandler final : public CCmd {
 public:
     using CCmd::CCmd;
     const char* GetName() const override { return "CCmdProfileHandler"; }
+    bool LogsAtResults() const override { return false; }
 
 private:
     static constexpr int32_t kNewProfile = -1;

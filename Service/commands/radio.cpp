@@ -125,13 +125,14 @@ private:
         return SetRadioText(m_state, remember);
     }
 
-    // The state comes first, so that a client that has its answer is not told the old one when it asks.
+    // The answer comes first; the event of the new state follows it.
     CmdProcessResult Finish(CommandContext& context) override {
+        const CmdProcessResult result = CCmdSetGeneric::Finish(context);
         if (IsAtCmdOk(0)) {
             context.moduleState.UpdateCFUN(m_state, true);
             context.moduleState.UpdateLastKnownRadioState();
         }
-        return CCmdSetGeneric::Finish(context);
+        return result;
     }
 
     RadioState m_state = RADIO_UNKNOWN;
@@ -142,6 +143,7 @@ class CCmdSystemPrepareSleep final : public CCmd {
 public:
     CCmdSystemPrepareSleep(SystemEvent event, os::Event& done) : m_event(event), m_done(done) {}
     const char* GetName() const override { return "CCmdSystemPrepareSleep"; }
+    bool LogsAtResults() const override { return false; }
 
 private:
     CmdProcessResult Process(CommandContext& context) override {

@@ -83,6 +83,7 @@ private:
 class CCmdGenericInternal final : public CCmd {
 public:
     const char* GetName() const override { return "CCmdGenericInternal"; }
+    bool LogsAtResults() const override { return false; }
 
 private:
     CmdProcessResult SetupCmd(CommandContext&) override {
@@ -115,6 +116,7 @@ class CCmdSetPlmnMode final : public CCmd {
 public:
     explicit CCmdSetPlmnMode(const CommandPacket& request) : CCmd(request) { m_timeoutMs = 180000; }
     const char* GetName() const override { return "CCmdSetPlmnMode"; }
+    bool LogsAtResults() const override { return false; }
 
 private:
     CmdProcessResult SetupCmd(CommandContext& context) override {

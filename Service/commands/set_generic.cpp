@@ -20,14 +20,16 @@ CmdProcessResult CCmdSetGeneric::SetupCmd(CommandContext& context) {
     return CMD_PENDING;
 }
 
+// The client has its answer before the events of what the answer told the service.
 CmdProcessResult CCmdSetGeneric::Finish(CommandContext& context) {
     const ErrorCode result = FirstAtError();
-    if (!IsInternal()) {
-        context.moduleState.UpdateCpinFromError(result);
-        if (result == kErrorRadioSwitchedOff)
-            context.moduleState.UpdateE2CFUN(W_DISABLE_ENABLED);
-    }
-    return Respond(context, result);
+    if (IsInternal())
+        return CMD_COMPLETED;
+    Respond(context, result);
+    context.moduleState.UpdateCpinFromError(result);
+    if (result == kErrorRadioSwitchedOff)
+        context.moduleState.UpdateE2CFUN(W_DISABLE_ENABLED);
+    return CMD_COMPLETED;
 }
 
 std::string CCmdSetGeneric::BuildAtText(CommandContext& context) {

@@ -11,6 +11,7 @@ public:
     /// An internal command that sends this text.
     explicit CCmdSetGeneric(std::string atText) { AddAtCmdToList(std::move(atText)); }
     const char* GetName() const override { return "CCmdSetGeneric"; }
+    bool LogsAtResults() const override { return false; }
 
 protected:
     /// The text to send; empty when the request is not acceptable.

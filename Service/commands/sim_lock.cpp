@@ -56,6 +56,7 @@ class CCmdUnlockSim final : public CCmd {
 public:
     using CCmd::CCmd;
     const char* GetName() const override { return "CCmdUnlockSim"; }
+    bool LogsAtResults() const override { return false; }
 
 private:
     CmdProcessResult SetupCmd(CommandContext& context) override {
@@ -120,6 +121,7 @@ class CCmdFacilityLock final : public CCmd {
 public:
     using CCmd::CCmd;
     const char* GetName() const override { return "CCmdFacilityLock"; }
+    bool LogsAtResults() const override { return false; }
 
 private:
     CmdProcessResult SetupCmd(CommandContext& context) override {

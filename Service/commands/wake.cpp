@@ -25,11 +25,17 @@ const char* WhyNoWake(const CModuleState& state) {
     return state.IsWakeSupported() ? nullptr : "wake not supported in module";
 }
 
-/// A value that cannot be read stays 0, and makes the result false.
-bool LoadWakeConfig(WakeConfig& config) {
+/// A value that cannot be read stays 0, and makes the result false. A client's question ends at the first
+/// such value, so that the log tells only of that one.
+bool LoadWakeConfig(WakeConfig& config, bool endAtMissing) {
     const auto cause = CGlobalSettings::GetInteger(CGlobalSettings::kWakeKey, kCause);
-    if (!cause)
+    if (!cause) {
         LOG_WARNING("Get wake config command - failed retrieving wake cause");
+        if (endAtMissing) {
+            config = {};
+            return false;
+        }
+    }
     const auto method = CGlobalSettings::GetInteger(CGlobalSettings::kWakeKey, kMethod);
     if (!method)
         LOG_WARNING("Get wake config command - failed retrieving wake method");
@@ -42,6 +48,7 @@ class CCmdGetWakeConfig final : public CCmd {
 public:
     using CCmd::CCmd;
     const char* GetName() const override { return "CCmdGetWakeConfig"; }
+    bool LogsAtResults() const override { return false; }
 
 private:
     CmdProcessResult Process(CommandContext& context) override {
@@ -50,7 +57,7 @@ private:
         if (const char* reason = WhyNoWake(context.moduleState)) {
             LOG_INFO("Get wake config command - %s", reason);
             result = TRV_NOT_SUPPORTED;
-        } else if (!LoadWakeConfig(config)) {
+        } else if (!LoadWakeConfig(config, true)) {
             config = {};
             result = TRV_INTERNAL_ERROR;
         }
@@ -91,7 +98,7 @@ private:
 
     bool TakeConfig() {
         if (IsInternal()) {
-            LoadWakeConfig(m_config);
+            LoadWakeConfig(m_config, false);
             LOG_INFO("Synchronize wake config (cause %d, method %d)", m_config.cause, m_config.method);
             return true;
         }

@@ -17,6 +17,10 @@ constexpr int kDefaultClients = 7;
 constexpr int kMaxClients = 20;
 constexpr int kBacklog = 5;
 constexpr uint32_t kSelectTimeoutMs = 5000;
+constexpr uint32_t kStopWaitMs = 10000;
+/// The results of the system's wait, as the log has always shown them.
+constexpr int kWaitEnded = 0;
+constexpr int kWaitTimedOut = 258;
 constexpr size_t kReceiveBlock = 1200;
 /// How long one client that has stopped reading may hold up everyone else, once.
 constexpr uint32_t kSendTimeoutMs = 1000;
@@ -115,6 +119,7 @@ void CApiInterface::ApiThread() {
     }
     for (CClientHandler& client : m_slots)
         Close(client);
+    m_threadEnded.Set();
 }
 
 void CApiInterface::Accept() {
@@ -197,12 +202,19 @@ void CApiInterface::CoreCallback(const CommandPacket& packet) {
 void CApiInterface::Stop() {
     m_running = false;
     // The connection only wakes the API thread, which otherwise notices at its next time-out.
-    if (os::Socket::Connect(m_listener.LocalPort(), kSelectTimeoutMs))
+    if (const os::Socket waker = os::Socket::Create()) {
         LOG_INFO("ApiIf-Stop: Shutdwsocket OK");
+        waker.ConnectTo(m_listener.LocalPort(), kSelectTimeoutMs);
+    }
     LOG_INFO("ApiIf-Stop: Done");
     LOG_INFO("ApiIf-Stop: Wait for thread.... ");
-    m_thread.join();
-    LOG_INFO("ApiIf-Stop: Done. Wait ret = %d", 0);
+    const bool ended = m_threadEnded.Wait(kStopWaitMs);
+    LOG_INFO("ApiIf-Stop: Done. Wait ret = %d", ended ? kWaitEnded : kWaitTimedOut);
+    // A thread held up in a request must not hold up the service's stop; the process ends after it.
+    if (ended)
+        m_thread.join();
+    else
+        m_thread.detach();
     m_listener = {};
     m_sockets.reset();
 }

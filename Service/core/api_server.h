@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "Service/core/request_stream.h"
+#include "platform/event.h"
 #include "platform/socket.h"
 
 namespace trv {
@@ -46,6 +47,7 @@ private:
     os::Socket m_listener;
     std::atomic<bool> m_running{false};
     std::thread m_thread;
+    os::Event m_threadEnded{os::Event::ManualReset};
 
     std::mutex m_slotMutex;
     std::vector<CClientHandler> m_slots;

@@ -36,20 +36,36 @@ public:
     /// The command's constructor gets the maker's arguments, then `extra`.
     template <class Cmd, class... Extra>
     void Use(Extra... extra) {
-        m_make = [extra...](Args... arguments) -> CmdPtr { return MakeCommand<Cmd>(arguments..., extra...); };
+        m_size = sizeof(Cmd);
+        m_make = [extra...](Args... arguments) -> CmdPtr {
+            return std::make_unique<Cmd>(arguments..., extra...);
+        };
     }
-    CmdPtr operator()(Args... arguments) const { return m_make ? m_make(arguments...) : nullptr; }
+    /// Traced under the command's own name.
+    CmdPtr operator()(Args... arguments) const { return MadeBy(nullptr, log::kCore, arguments...); }
+    /// Traced under the name of the function that asked for it.
+    CmdPtr MadeBy(const char* function, int component, Args... arguments) const {
+        CmdPtr command = m_make ? m_make(arguments...) : nullptr;
+        if (command)
+            TraceAllocation(function ? function : command->GetName(), m_size, command.get(), component);
+        return command;
+    }
 
 private:
     std::function<CmdPtr(Args...)> m_make;
+    size_t m_size = 0;
 };
 
 /// Something with a thread of its own that works beside the command queue. Calls come one at a time, but from
 /// any thread; the monitor's thread must not open or close the port, nor change the module's presence.
 class Monitor {
 public:
+    /// Where OnModuleReady() comes among the module's start-up commands.
+    enum class Startup { BeforeGpsStatus, BeforeWakeConfig, AfterCommands };
+
     virtual ~Monitor() = default;
     virtual void OnCoreStart() {}
+    virtual Startup StartsAt() const { return Startup::AfterCommands; }
     virtual void OnModuleReady(bool /*initialisedBefore*/) {}
     virtual void OnModuleAbsent() {}
     /// The last call. The thread must have been joined when it returns.

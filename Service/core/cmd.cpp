@@ -8,14 +8,15 @@
 
 namespace trv {
 
-void TraceAllocation(const char* function, size_t size, const void* address) {
-    LOG_AS(function, log::kAllocation, "Alloc %d @ %X", size, address);
+void TraceAllocation(const char* function, size_t size, const void* address, int component) {
+    if (log::g_entry.load(std::memory_order_relaxed))
+        log::Write(log::kAllocation, component, function, "Alloc %d @ %X", size, address);
 }
 
+// Whoever deletes the command traces that; its AT commands are its own.
 CCmd::~CCmd() {
     for (const auto& atCmd : m_atList)
         LOG_ALLOCATION("Delete %X", atCmd.get());
-    LOG_ALLOCATION("Delete %X", this);
 }
 
 void CCmd::Abort() {
@@ -50,9 +51,10 @@ CmdProcessResult CCmd::Process(CommandContext& context) {
 
 void CCmd::AtResult(CAtCmd& atCmd) {
     const ErrorCode result = atCmd.m_nAtErrorCode;
-    LOG_AS(Format("%s::AtResult", GetName()).c_str(), AtResultLevel(),
-           "Got result from Cmd: %s. Result = %d %s%s", atCmd.m_isData ? "" : AtTraceForm(atCmd.m_command),
-           ModuleErrorNumber(result), IsModuleError(result) ? "(CME)" : "", AtResultNote(atCmd).c_str());
+    if (LogsAtResults())
+        LOG_AS(Format("%s::AtResult", GetName()).c_str(), AtResultLevel(),
+               "Got result from Cmd: %s. Result = %d %s%s", atCmd.m_isData ? "" : AtTraceForm(atCmd.m_command),
+               ModuleErrorNumber(result), IsModuleError(result) ? "(CME)" : "", AtResultNote(atCmd).c_str());
     m_awaitingAnswer = false;
     ++m_atIndex;
 }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "Service/link/at_cmd.h"
+#include "debuglog/log.h"
 #include "platform/event.h"
 #include "protocol/packet.h"
 
@@ -43,8 +44,8 @@ enum CmdProcessResult {
     CMD_FAILED_CRITICAL = 4,  ///< The port is closed and the module searched for again.
 };
 
-/// The level-2 trace of commands and AT commands.
-void TraceAllocation(const char* function, size_t size, const void* address);
+/// The level-2 trace of commands and AT commands, under the name of the function that made them.
+void TraceAllocation(const char* function, size_t size, const void* address, int component = log::kCore);
 
 /// Work for the module: a client's request, or something that the service does by itself. Commands run one at
 /// a time, in steps, on the core thread.
@@ -85,6 +86,9 @@ protected:
     virtual CmdProcessResult Finish(CommandContext&) { return CMD_COMPLETED; }
     /// Fails the command without an answer.
     virtual CmdProcessResult OnAborted(CommandContext& context);
+    /// Whether the log tells of each answered AT command of the list. A command whose answers tell nothing
+    /// beyond its own lines, or that logs them its own way, says no.
+    virtual bool LogsAtResults() const { return true; }
     /// What the log adds to its line on each answered AT command of the list.
     virtual std::string AtResultNote(const CAtCmd&) const { return {}; }
     /// The level of that line.

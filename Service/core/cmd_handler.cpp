@@ -66,7 +66,7 @@ ErrorCode CCmdHandler::AddPrioCommandToQueue(CmdPtr command) {
 ErrorCode CCmdHandler::HandleApiCmd(const CommandPacket& request) {
     const auto entry = m_catalog.requests.find(request.CmdId);
     if (entry != m_catalog.requests.end())
-        return AddCommandToQueue(entry->second(request));
+        return AddCommandToQueue(entry->second.MadeBy("CCmdHandler::HandleApiCmd", kLogComponent, request));
     if (request.CmdId != kReservedRequest)
         LOG_WARNING("Command Id %d is not implemented", request.CmdId);
     return TRV_NOT_IMPLEMENTED;
@@ -88,8 +88,10 @@ CmdPtr CCmdHandler::GetNextCommand(bool forProcessing) {
 
 void CCmdHandler::CancelAllPendingCommands() {
     int count = 0;
-    while (GetNextCommand(false))
+    while (const CmdPtr command = GetNextCommand(false)) {
+        LOG_ALLOCATION("Delete %X", command.get());
         ++count;
+    }
     LOG_INFO(">> Cancel All Pending Commands (%d cmds in queue)", count);
 }
 

@@ -197,6 +197,7 @@ void CCore::EndCommand(bool resetHandlers) {
         const std::lock_guard lock{m_currentMutex};
         ended = std::move(m_current);
     }
+    LOG_AS("CCore::HandleCmdEvent", log::kAllocation, "Delete %X", ended.get());
     m_events[EVENT_CMD].Set();
 }
 

@@ -38,14 +38,21 @@ void CModuleState::OnModuleReady() {
     Queue(Make().profileDeletionWorkaround());
     SetUseModuleRadioLogic(CGlobalSettings::GetIntegerValue("UseModuleRadioLogic").value_or(0));
     Queue(Make().radioLogic(initialisedBefore, GetUseModuleRadioLogic()));
+    const auto tellMonitors = [&](Monitor::Startup step) {
+        for (const auto& monitor : Make().monitors) {
+            if (monitor->StartsAt() == step)
+                monitor->OnModuleReady(initialisedBefore);
+        }
+    };
     Queue(Make().systemSetup());
+    tellMonitors(Monitor::Startup::BeforeGpsStatus);
     Queue(Make().getGpsStatus());
+    tellMonitors(Monitor::Startup::BeforeWakeConfig);
     Queue(Make().setWakeConfig());
 
     // Only now are requests let in, so that none is cancelled above or overtakes the start-up commands.
     Write(m_presentState, MODULE_STATE_READY);
-    for (const auto& monitor : Make().monitors)
-        monitor->OnModuleReady(initialisedBefore);
+    tellMonitors(Monitor::Startup::AfterCommands);
 }
 
 void CModuleState::OnModuleAbsent() {

@@ -1,4 +1,5 @@
-// The requests that need no word with the module.
+// The requests that need no word with the module. Their answers carry the error word that the request came
+// with.
 
 #include "Service/core/module_state.h"
 #include "Service/link/transport.h"
@@ -30,14 +31,14 @@ ErrorCode CModuleState::HandleDirectStatusRequest(const CommandPacket& request) 
         return TRV_INVALID_PARAMETER;
     }
     lock.unlock();
-    return Send(request.Response(TRV_NO_ERRORS, out.Take())) ? TRV_NO_ERRORS : TRV_INTERNAL_ERROR;
+    return Send(request.Response(request.ErrorCode, out.Take())) ? TRV_NO_ERRORS : TRV_INTERNAL_ERROR;
 }
 
 ErrorCode CModuleState::HandleDiagnosRequest(const CommandPacket& request) const {
     std::unique_lock lock{m_mutex};
     Bytes diagnosis = Words(ReportedState(m_presentState), m_systemInSleep, 0);
     lock.unlock();
-    return Send(request.Response(TRV_NO_ERRORS, std::move(diagnosis))) ? TRV_NO_ERRORS : TRV_INTERNAL_ERROR;
+    return Send(request.Response(request.ErrorCode, std::move(diagnosis))) ? TRV_NO_ERRORS : TRV_INTERNAL_ERROR;
 }
 
 ErrorCode CModuleState::HandleDebugStatusDump() const {

@@ -19,6 +19,13 @@ bool IsInstalled(bool before) {
     return status.error != os::kErrorNotFound && (status || before);
 }
 
+bool Opened(const os::RegistryWatch& watch) {
+    const os::RegistryStatus status = watch.Opened();
+    if (!status)
+        LOG_THREAD(kError, "Failed to open Trelvane registry. Error %d", status.error);
+    return static_cast<bool>(status);
+}
+
 bool Arm(os::RegistryWatch& watch) {
     const os::RegistryStatus status = watch.Arm();
     if (!status.keyOpened)
@@ -54,18 +61,20 @@ void RegistryMonitor::TrelvaneRegistryMonitorThread() {
             m_moduleState.OnCustomProfilesChanged();
     };
 
-    // The watch is armed before each look, so that no change falls in between.
+    // A key that cannot be opened says nothing of the installation, so nothing is looked at then. A monitor
+    // that fails ends without its farewell, and is not started again.
     os::Event changed;
     os::RegistryWatch watch{os::kProductKey, changed};
-    bool armed = Arm(watch);
-    if (armed)
-        check("TRV not installed at initial check - delete imported profiles.");
-    while (armed) {
+    if (!Opened(watch))
+        return;
+    check("TRV not installed at initial check - delete imported profiles.");
+    for (;;) {
+        if (!Arm(watch))
+            return;
         if (os::WaitAny({&m_stop, &changed}) == 0u) {
             LOG_THREAD(kInfo, "Stop registry monitor thread.");
             break;
         }
-        armed = Arm(watch);
         LOG_THREAD(kInfo, "Trelvane registry updated");
         check("TRV uninstalled - delete imported profiles.");
     }

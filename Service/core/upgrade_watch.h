@@ -27,6 +27,8 @@ class UpgradeWatch final : public Monitor {
 public:
     explicit UpgradeWatch(CModuleState& state) : m_state(state) {}
 
+    /// The upgrade check comes before the GPS status and the wake configuration.
+    Startup StartsAt() const override { return Startup::BeforeGpsStatus; }
     void OnModuleReady(bool initialisedBefore) override;
     void OnCoreStop() override;
 

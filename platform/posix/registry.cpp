@@ -208,10 +208,16 @@ RegistryWatch::RegistryWatch(RegistryPath key, Event& changed)
 
 RegistryWatch::~RegistryWatch() = default;
 
-RegistryStatus RegistryWatch::Arm() {
+RegistryStatus RegistryWatch::Opened() const {
     const auto root = Load();
     if (root && !FindKey(*root, {m_native->path}) && !IsPresentDeviceKey({m_native->path}))
         return kNoSuchKey;
+    return {};
+}
+
+RegistryStatus RegistryWatch::Arm() {
+    if (const RegistryStatus opened = Opened(); !opened)
+        return opened;
     return {m_native->file.IsWatching() ? 0 : kErrorAccessDenied};
 }
 

@@ -132,6 +132,10 @@ RegistryWatch::RegistryWatch(RegistryPath key, Event& changed) : m_native(std::m
 
 RegistryWatch::~RegistryWatch() = default;
 
+RegistryStatus RegistryWatch::Opened() const {
+    return m_native->opened;
+}
+
 RegistryStatus RegistryWatch::Arm() {
     if (!m_native->opened)
         return m_native->opened;

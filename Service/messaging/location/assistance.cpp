@@ -23,6 +23,7 @@ class CCmdGPSAssistanceData final : public CCmd {
 public:
     using CCmd::CCmd;
     const char* GetName() const override { return "CCmdGPSAssistanceData"; }
+    bool LogsAtResults() const override { return false; }
 
 private:
     CmdProcessResult SetupCmd(CommandContext& context) override {
@@ -54,6 +55,7 @@ class CCmdDownloadPredictiveGPSData final : public CCmd {
 public:
     CCmdDownloadPredictiveGPSData(Bytes data, int32_t number) : m_data(std::move(data)), m_number(number) {}
     const char* GetName() const override { return "CCmdDownloadPredictiveGPSData"; }
+    bool LogsAtResults() const override { return false; }
 
 private:
     static constexpr size_t kDataCommand = 1;

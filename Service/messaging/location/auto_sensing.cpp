@@ -73,11 +73,12 @@ public:
     }
 
 private:
+    Startup StartsAt() const override { return Startup::BeforeWakeConfig; }
     void OnModuleReady(bool) override {
         if (m_state.IsBrisel())
             LOG_INFO("GPS autosensing not supported");
         else if (!startAutoSensing())
-            LOG_ERROR("Failed to start Autosensing.");
+            LOG_WARNING("Failed to start Autosensing.");
     }
     void OnModuleAbsent() override { stopAutoSensing(); }
     void OnCoreStop() override { stopAutoSensing(); }
@@ -184,6 +185,7 @@ public:
     CCmdGPSAutoSensing(const CommandPacket& request, std::shared_ptr<CGpsAutoSensing> monitor)
         : CCmd(request), m_monitor(std::move(monitor)) {}
     const char* GetName() const override { return "CCmdGPSAutoSensing"; }
+    bool LogsAtResults() const override { return false; }
 
 private:
     CmdProcessResult SetupCmd(CommandContext& context) override {

@@ -44,6 +44,7 @@ class CCmdGetGPSStatus final : public CCmd {
 public:
     using CCmd::CCmd;
     const char* GetName() const override { return "CCmdGetGPSStatus"; }
+    bool LogsAtResults() const override { return false; }
 
 private:
     CmdProcessResult SetupCmd(CommandContext& context) override {
@@ -85,6 +86,7 @@ public:
     explicit CCmdGetGPSPosition(const CommandPacket& request) : CCmd(request) {}
     CCmdGetGPSPosition() : CCmd(TRV_CMD_GET_GPS_POSITION) {}
     const char* GetName() const override { return "CCmdGetGPSPosition"; }
+    bool LogsAtResults() const override { return false; }
 
 private:
     CmdProcessResult SetupCmd(CommandContext& context) override {
@@ -159,6 +161,7 @@ class CCmdGetGpsSupport final : public CCmd {
 public:
     using CCmd::CCmd;
     const char* GetName() const override { return "CCmdGetGpsSupport"; }
+    bool LogsAtResults() const override { return false; }
 
     void AtResult(CAtCmd& atCmd) override {
         const ErrorCode result = atCmd.m_nAtErrorCode;
@@ -254,6 +257,7 @@ class CCmdGetGpsSuplConfig final : public CCmd {
 public:
     using CCmd::CCmd;
     const char* GetName() const override { return "CCmdGetGpsSuplConfig"; }
+    bool LogsAtResults() const override { return false; }
 
 private:
     CmdProcessResult SetupCmd(CommandContext& context) override {

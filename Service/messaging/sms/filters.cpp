@@ -13,6 +13,7 @@ class CCmdSmsFilter : public CCmd {
 public:
     using CCmd::CCmd;
     const char* GetName() const override { return "CCmdSmsFilter"; }
+    bool LogsAtResults() const override { return false; }
 
 private:
     CmdProcessResult SetupCmd(CommandContext& context) override {

@@ -103,4 +103,8 @@ std::unique_ptr<Interface, Releaser> Own(Interface* object) {
     return {object, {}};
 }
 
+/// The library keeps one connection for the whole program. Once an earlier test's service has gone, it finds
+/// the next service only at its next retry, up to a second later. False when it has not found it in good time.
+[[nodiscard]] bool AwaitClientLibrary();
+
 }  // namespace trv::test

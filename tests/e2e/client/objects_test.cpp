@@ -11,11 +11,7 @@ namespace {
 struct Objects : ServiceTest {
     Objects() {
         StartWithModem();
-        // The library of this process finds the service through the stand-in PC.
-        EXPECT_TRUE(Eventually([] {
-            uint32_t state = 0;
-            return Own(IMbnRegistrationGetNew())->GetRegisterState(&state) == MBN_OK;
-        }));
+        EXPECT_TRUE(AwaitClientLibrary());
     }
     Outputs out;
 };

@@ -188,12 +188,16 @@ TEST_F(Connect, TriesTheOtherApnOnceAndRemembersWhichWorked) {
     EXPECT_EQ(Await(CONNECTION_CONNECTED).ErrorCode, TRV_NO_ERRORS);
     EXPECT_EQ(Current().apn, "second");
 
-    // A refused request is no attempt, so the end of this connection is not retried.
-    client.Request(TRV_CMD_CONNECT_NDIS);
+    // A request refused while connected still names the APN in use, so the end of this connection is retried
+    // with the other one.
+    EXPECT_EQ(client.Request(TRV_CMD_CONNECT_NDIS).ErrorCode, TRV_ALREADY_CONNECTED_OR_CONNECTING);
+    modem.ClearCommands();
     Data()->Drop();
     Await(CONNECTION_DISCONNECTED);
+    EXPECT_EQ(Await(CONNECTION_DISCONNECTED).ErrorCode, TRV_SM27_MISSING_OR_UNKNOWN_APN);
     Settle();
-    EXPECT_EQ(modem.Count("AT*ENAP=1"), 2u);
+    EXPECT_EQ(modem.Count(R"(AT+CGDCONT=1,"IP","first","0.0.0.0",0,0)"), 1u);
+    EXPECT_EQ(modem.Count("AT*ENAP=1"), 1u);
 
     modem.ClearCommands();
     Data()->knownApns = {"neither"};

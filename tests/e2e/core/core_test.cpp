@@ -38,6 +38,57 @@ TEST_F(Link, RefusesUntilTheModemIsReadyThenAnswersAndCaches) {
     EXPECT_EQ(client.Request(410).ErrorCode, TRV_NOT_IMPLEMENTED);
 }
 
+TEST_F(Link, LogsEachLineUnderItsOwnFunctionAndLevel) {
+    constexpr os::RegistryPath kWakeKey{"Software\\Velmark\\Nbx\\", os::RegistryView::Bits64};
+    os::WriteRegistry(kWakeKey, "WakeEnableWakePin", 1u);
+    for (const char* value : {"WakeCause", "WakeMethod"})
+        os::DeleteRegistryValue(kWakeKey, value);
+    StartWithModem();
+    const size_t started = Log().size();
+    EXPECT_EQ(client.Request(TRV_CMD_GET_IMEI).Text(), kImei);
+    client.Request(TRV_CMD_GET_REGISTER_MODE);
+    client.Request(TRV_CMD_GET_FREQUENCY_BANDS);
+    client.Request(TRV_CMD_GET_GPS_STATUS);
+    EXPECT_EQ(client.Request(TRV_CMD_GET_WAKE_CONFIG).ErrorCode, TRV_INTERNAL_ERROR);
+    EXPECT_EQ(client.Request(TRV_CMD_RESET_PERSISTENT_NET_STATISTICS).ErrorCode, TRV_NO_ERRORS);
+
+    // One request waits behind another that the modem never answers, until the modem goes.
+    modem.IgnoreNext("+CGMM");
+    client.Send(TRV_CMD_GET_MODEL);
+    WaitForLog("SEND: AT+CGMM");
+    const size_t queued = CountInLog("CMD Queue: Added CCmdGetString");
+    client.Send(TRV_CMD_GET_HW_VERSION);
+    WaitForLog("CMD Queue: Added CCmdGetString", queued + 1);
+    modem.Unplug();
+    client.WaitForEvent(TRV_EVENT_MODULE_STATE, MODULE_STATE_ABSENT);
+
+    // Level, component, function and text.
+    const std::string log = Log().substr(started);
+    for (const auto& [line, logged] : {
+             std::pair{"\t2\t4\tCCmdHandler::HandleApiCmd\tAlloc ", true},
+             {"\t2\t4\tCCmdHandler::CancelAllPendingCommands\tDelete ", true},
+             {"\tCCmdGetFrequencyBands::AtResult\tGot result from Cmd: ", true},
+             {"\tCCmdGetString::AtResult\tGot result from Cmd: ", false},
+             {"\tCCmdGetInt::AtResult\tGot result from Cmd: ", false},
+             {"\tCCmdGetGPSStatus::AtResult\tGot result from Cmd: ", false},
+             {"Get wake config command - failed retrieving wake cause", true},
+             {"Get wake config command - failed retrieving wake method", false},
+             {"Failed to read AccumulatedTx", false},
+             {"Failed to read accumulated tx", false},
+         })
+        EXPECT_EQ(log.find(line) != log.npos, logged) << line;
+}
+
+TEST_F(Link, TheRegistryMonitorEndsWithoutItsFarewellWhenItLosesTheKey) {
+    StartWithModem();
+    const std::string registry = pc.Read("registry.toml");
+    pc.Write("registry.toml", "");
+    WaitForLog("Failed to open Trelvane registry");
+    pc.Write("registry.toml", registry);
+    StopService();
+    EXPECT_EQ(CountInLog("Registry monitor thread ended operation."), 0u);
+}
+
 TEST_F(Link, RecoversFromAnUnplugInMidCommand) {
     StartWithModem();
     client.ForgetEvents();
@@ -179,6 +230,22 @@ TEST_F(ApiSocket, ReassemblesPacketsAndSkipsExactlyAnOversizedPayload) {
     client.SendBytes(Bytes(kPacketHeaderSize, 'x'));
     WaitForLog("Magic number is wrong");
     EXPECT_EQ(client.Request(TRV_CMD_GET_DIAGNOSIS).ErrorCode, TRV_NO_ERRORS);
+}
+
+TEST_F(ApiSocket, DirectAnswersKeepTheErrorWordOfTheRequestButStatisticsTellTheirOwn) {
+    StartWithModem();
+    constexpr uint32_t kWord = 77;
+    using Case = std::pair<uint32_t, uint32_t>;
+    uint32_t packetId = 900;
+    for (const auto& [id, error] : {Case{TRV_CMD_GET_IMSI, kWord},
+                                    {TRV_CMD_GET_RADIO_STATE, kWord},
+                                    {TRV_CMD_GET_CONNECTION_STATE, kWord},
+                                    {TRV_CMD_GET_SIMLOCK_STATE, kWord},
+                                    {TRV_CMD_GET_DIAGNOSIS, kWord},
+                                    {TRV_CMD_GET_NET_STATISTICS, TRV_NOT_CONNECTED}}) {
+        client.SendBytes(CommandPacket{.CmdId = id, .PacketId = ++packetId, .ErrorCode = kWord}.Serialize());
+        EXPECT_EQ(client.WaitForResponse(packetId).ErrorCode, error) << id;
+    }
 }
 
 TEST_F(ApiSocket, MovesToAFreePortAndTurnsAwayOneClientTooMany) {

@@ -26,6 +26,7 @@ Bytes Entry(int32_t index, std::u16string_view number, std::u16string_view name)
 }
 
 TEST_F(Phonebook, KeepsNamesInAnyScriptAndRestoresTheCharacterSet) {
+    ASSERT_TRUE(AwaitClientLibrary());
     const auto book = Own(IMbnPhonebookGetNewEx_1());
     const auto list = [&] { return ShowList<IMbnPhonebook>(*book, &IMbnPhonebook::ReadAllEntries); };
     EXPECT_EQ(book->WriteEntry(5, u"+4670123", u"Åsa \"山田\", €"), MBN_OK);
@@ -183,6 +184,7 @@ TEST_F(Certificate, TheUserIsAskedAboutAnUnknownOne) {
     modem.Report("*E2CERTUN: 1,8");
     modem.Get<sim::Certificates>()->MeetUnknown(7, 3);
     EXPECT_EQ(client.WaitForEvent(TRV_EVENT_GPS_CERTIFICATE_UNKNOWN).payload, Words(7, 3));
+    ASSERT_TRUE(AwaitClientLibrary());
     EXPECT_EQ(Own(IMbnGpsGetNewEx_1())->SendGpsCertificateUnknownResponse(7, 1), MBN_OK);
     EXPECT_TRUE(modem.Get<sim::Certificates>()->verdicts.at(7));
 }

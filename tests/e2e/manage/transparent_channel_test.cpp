@@ -40,6 +40,7 @@ TEST_F(TransparentChannel, Carries64KiBFromTheClientLibraryAndThenSpeaksTextAgai
     Channel()->answerData = Pattern(3000);
     modem.SplitWrites(7);
     const Bytes request = Tunnelled(kWantsAnswer, 65536);
+    ASSERT_TRUE(AwaitClientLibrary());
     const auto channel = Own(IMbnTransparentChannelGetNew());
     uint32_t id = 0;
     EXPECT_EQ(channel->TransparentChannelSend(request.data(), request.size(), &id), MBN_OK);

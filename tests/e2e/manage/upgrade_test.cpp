@@ -190,7 +190,7 @@ TEST_F(Upgrade, WhatIsPostponedIsAskedAgainAndOnlyThen) {
 TEST_F(Upgrade, FirmwareChosenByTheNetworkNeedsNoPackage) {
     pc.Set("UpgradeReminderSeconds", 0u);
     StartWithModem();
-    AwaitClientLibrary();
+    EXPECT_TRUE(AwaitClientLibrary());
     Journal journal;
     journal.Subscribe({MBN_EVENT_TYPE_MODULE_UPGRADE_EVENTS});
     const auto upgrade = Own(IMbnModuleUpgradeGetNew());

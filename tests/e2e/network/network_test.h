@@ -47,6 +47,16 @@ protected:
     }
     static Answer Ok(Bytes payload = {}) { return {TRV_NO_ERRORS, std::move(payload)}; }
     static Answer Failed(ErrorCode result, Bytes payload = {}) { return {result, std::move(payload)}; }
+
+    /// Whether, after the last line of the log that holds `sent`, the answer to a request with this id went out
+    /// before the line that holds `later`.
+    bool AnsweredBefore(std::string_view later, uint32_t cmdId, std::string_view sent) const {
+        const std::string log = Log();
+        const size_t from = log.rfind(sent);
+        const size_t answer = log.find(">> Response CMD " + std::to_string(cmdId) + " to client", from);
+        const size_t line = log.find(later, from);
+        return from != std::string::npos && answer < line && line != std::string::npos;
+    }
 };
 
 /// Each with its NUL.

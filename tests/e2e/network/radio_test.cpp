@@ -1,5 +1,8 @@
 // Start-up, the radio and its switch, and sleep.
 
+#include <regex>
+#include <set>
+
 #include "sim/basics.h"
 #include "tests/e2e/network/network_test.h"
 
@@ -22,6 +25,20 @@ protected:
                                 [&](auto part) { return command.find(part) != command.npos; });
         });
         return commands;
+    }
+
+    /// These commands in the order in which each was first queued.
+    std::vector<std::string> FirstQueued(const std::set<std::string>& names) const {
+        std::vector<std::string> queued;
+        const std::string log = Log();
+        const std::regex added{"CMD Queue: Added (\\w+)"};
+        for (auto line = std::sregex_iterator{log.begin(), log.end(), added}; line != std::sregex_iterator{};
+             ++line) {
+            const std::string name = (*line)[1];
+            if (names.contains(name) && std::find(queued.begin(), queued.end(), name) == queued.end())
+                queued.push_back(name);
+        }
+        return queued;
     }
 
     void Replug() {
@@ -53,6 +70,10 @@ TEST_F(StartUp, TheVeryFirstSwitchesTheRadioOnAndSetsEverythingUp) {
                     MatchesRegex(R"(AT\+CCLK="2.../../..,..:..:..\+23")"), "AT*EEWAKECONFIG=?"));
     EXPECT_EQ(Setting("UseModuleRadioLogic"), 3);
     EXPECT_EQ(Setting("LastKnownRadioState"), RADIO_ON);
+    EXPECT_THAT(FirstQueued({"CCmdProfileDeletionWorkaround", "CmdSystemRadioLogic", "CCmdSystemSetup",
+                             "CCmdModuleUpgrade", "CCmdGetGPSStatus", "CCmdSetWakeConfig"}),
+                ElementsAre("CCmdProfileDeletionWorkaround", "CmdSystemRadioLogic", "CCmdSystemSetup",
+                            "CCmdModuleUpgrade", "CCmdGetGPSStatus", "CCmdSetWakeConfig"));
 
     client.WaitForEvent(TRV_EVENT_INITIALIZATION_DONE);
     client.WaitForEvent(TRV_EVENT_CFUN_UPDATE, RADIO_ON);
@@ -144,8 +165,12 @@ TEST_F(RadioTest, IsSetOnRequestAndTheModuleRemembersIt) {
 
     EXPECT_EQ(Ask(TRV_CMD_SET_RADIO_STATE, Words(RADIO_OFF)), Ok());
     EXPECT_EQ(Radio()->policy, RADIO_OFF);
-    EXPECT_EQ(Setting("LastKnownRadioState"), RADIO_OFF);
     client.WaitForEvent(TRV_EVENT_CFUN_UPDATE, RADIO_OFF);
+    // The module has told of the new state itself already; the command's own update follows its answer.
+    WaitForLog("New radio state received CFUN=4, current CFUN=4");
+    EXPECT_TRUE(AnsweredBefore("New radio state received CFUN=4, current CFUN=4", TRV_CMD_SET_RADIO_STATE,
+                               "SEND: AT+CFUN=4"));
+    EXPECT_TRUE(Eventually([this] { return Setting("LastKnownRadioState") == RADIO_OFF; }));
     client.WaitForEvent(TRV_EVENT_NET_REGISTRATION, REG_NOT_REGISTERED);
     EXPECT_EQ(client.WaitForEvent(TRV_EVENT_CURRENT_CELL_INFO).ErrorCode, TRV_NO_VALID_DATA);
 

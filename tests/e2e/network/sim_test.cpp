@@ -95,6 +95,8 @@ TEST_F(Sim, ErrorsOfOtherCommandsTellItsState) {
     modem.FailNext("*E2RESET", "+CME ERROR: 10");
     EXPECT_EQ(Ask(TRV_CMD_RESET_MODULE), Failed(CmeError(10)));
     client.WaitForEvent(TRV_EVENT_SIMLOCK, SIM_NOT_INSERTED);
+    EXPECT_TRUE(
+        AnsweredBefore(">> Broadcast: TRV_EVENT_SIMLOCK (1)", TRV_CMD_RESET_MODULE, "SEND: AT*E2RESET"));
 }
 
 TEST_F(Sim, ASwapGivesItsEventsAndLeavesNothingOfTheOldCard) {
