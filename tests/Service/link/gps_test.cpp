@@ -121,7 +121,7 @@ TEST(Nmea, TakesThePositionAndTheDilutions) {
     // The same position again is no news, and a fix of quality 0 changes nothing.
     EXPECT_FALSE(reader.UpdatePositionValues(kFix, fix));
     const NmeaFix before = fix;
-    EXPECT_FALSE(reader.UpdatePositionValues("$GPGGA,123520,5000.000,N,01000.000,E,0,00,,,M,,M,,*47\r\n", fix));
+    EXPECT_FALSE(reader.UpdatePositionValues("$GPGGA,123520,5000.000,N,01000.000,E,0,00,,,M,,M,,*5E\r\n", fix));
     EXPECT_EQ(fix, before);
 }
 
@@ -151,7 +151,7 @@ TEST(Nmea, ASentenceThatDoesNotParseIsSkipped) {
     NmeaFix fix;
     // A field of 20 characters; and a sentence whose fields end with its line, though the next line has more.
     for (const std::string_view lines :
-         {"$GPGGA,123519,4807.0380000000000000,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,*47\r\n",
+         {"$GPGGA,123519,4807.0380000000000000,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,\r\n",
           "$GPGGA,123519,4807.038,N,01131.000\r\n,E,1,08,0.9,545.4,M,46.9,M,,\r\n"}) {
         EXPECT_FALSE(reader.UpdatePositionValues(lines, fix));
         EXPECT_FALSE(fix.valid);

@@ -236,7 +236,7 @@ TEST_F(Gps, TheOlderModuleGivesAFixFromItsNmeaPort) {
 
     // One byte at a time; the accuracies are the dilutions of the NMEA fix.
     Receiver()->SendNmea(
-        "$GPGGA,123519,5918.000,S,01806.000,W,1,08,0.9,12.9,M,46.9,M,,*47\r\n"
+        "$GPGGA,123519,5918.000,S,01806.000,W,1,08,0.9,12.9,M,46.9,M,,*7A\r\n"
         "$GPGSA,A,3,04,05,,09,12,,,24,,,,,2.5,1.3,2.1*39\r\n",
         1);
     WaitForStatus(GPS_STATUS_TRACKING, GPS_MODE_STANDALONE);
