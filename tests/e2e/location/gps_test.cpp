@@ -258,5 +258,23 @@ TEST_F(Gps, TheOlderModuleGivesAFixFromItsNmeaPort) {
     EXPECT_EQ(client.Request(TRV_CMD_GET_GPS_AUTOSENSING).ErrorCode, TRV_NOT_SUPPORTED);
 }
 
+// The older module does not say its mode: the service goes by the one that it last knew.
+TEST_F(Gps, TheOlderModuleIsInNoKnownModeAfterAFailedModeQuery) {
+    Start(sim::Modem::Older);
+    ASSERT_EQ(client.Request(TRV_CMD_SET_GPS_MODE, Words(GPS_MODE_STANDALONE, 1)).ErrorCode, TRV_NO_ERRORS);
+    WaitForStatus(GPS_STATUS_SEARCHING, GPS_MODE_STANDALONE);
+    // The service then stops while it reads the GPS port: that must end its reader too.
+    WaitForLog("Open GPS port done, error code = 0");
+
+    modem.FailNext("*E2GPSCTL?");
+    const Received status = client.Request(TRV_CMD_GET_GPS_STATUS);
+    EXPECT_EQ(status.ErrorCode, TRV_AT_ERROR);
+    EXPECT_EQ(status.Word(0), -1);
+    modem.Report("*E2GPSSTAT: 1,0,0");
+    const Received event = client.WaitForEvent(
+        TRV_EVENT_GPS_STATUS, [](const Received& each) { return each.Word(0) == GPS_STATUS_OFF; });
+    EXPECT_EQ(event.Word(2), GPS_MODE_OFF);
+}
+
 }  // namespace
 }  // namespace trv::test
