@@ -5,6 +5,7 @@
 #include "platform/registry.h"
 #include "platform/text.h"
 #include "sim/gps.h"
+#include "sim/network.h"
 #include "tests/Service/lto/lto_builder.h"
 #include "tests/e2e/assistance/web_server.h"
 #include "tests/rig/service_test.h"
@@ -97,6 +98,21 @@ TEST_F(Lto, SendsTheTimeAndTheEphemeridesOfADownloadedFileAndKeepsThemFresh) {
         Advance(1800000);
     EXPECT_EQ(Receiver()->ephemerides, ephemerides);
     EXPECT_EQ(web.Requests("/lto.dat"), 2u);
+}
+
+// Without a service type the serving cell is not looked up, and the ephemerides follow the time at once.
+TEST_F(Lto, NamesTheCellServerEvenWhenThereIsNoServiceTypeToAskItWith) {
+    modem.Get<sim::Network>()->gsmService = 0;
+    modem.Get<sim::Network>()->umtsService = 0;
+    TestPc::Set("CellIdServer", "cells.example.net");
+    Start();
+    EXPECT_EQ(StartLto(), TRV_NO_ERRORS);
+    EXPECT_EQ(Receiver()->ephemerides, 3);
+    EXPECT_EQ(modem.Count("AT*E2GPSLOC"), 0u);
+    const std::string log = Log();
+    const size_t server = log.find("\tLTO server : cells.example.net\r\n");
+    ASSERT_NE(server, log.npos);
+    EXPECT_LT(server, log.find("\tFailed to get service type 0\r\n"));
 }
 
 TEST_F(Lto, TakesTwelveHoursForAnUpdateIntervalOutsideOneToTwentyFour) {
