@@ -227,6 +227,24 @@ TEST_F(Gps, AutoSensingHoldsTheFixIntervalToWhatTheModeTakes) {
     }
 }
 
+TEST_F(Gps, TheAutoSensingMonitorSaysFarewellOnlyWhenItEndsAsItShould) {
+    constexpr char kFarewell[] = "Autosense thread ending operation. Farewell evil world!!";
+    Start();
+    WaitForLog("Autosensing registry setup successful");
+    ASSERT_EQ(client.Request(TRV_CMD_SET_GPS_AUTOSENSING, Words(0)).ErrorCode, TRV_NO_ERRORS);
+    EXPECT_EQ(CountInLog(kFarewell), 1u);
+
+    // A GPS port that goes while the monitor watches it ends the monitor on a failure.
+    ASSERT_EQ(client.Request(TRV_CMD_SET_GPS_AUTOSENSING, Words(1, GPS_MODE_STANDALONE)).ErrorCode,
+              TRV_NO_ERRORS);
+    WaitForLog("Autosensing registry setup successful", 2);
+    modem.SetDevice("gps port", "");
+    TestPc::Set("GPSAutoSensingFixInterval", 1u);
+    WaitForLog("Failed to register for device registry change. Error");
+    ASSERT_EQ(client.Request(TRV_CMD_SET_GPS_AUTOSENSING, Words(0)).ErrorCode, TRV_NO_ERRORS);
+    EXPECT_EQ(CountInLog(kFarewell), 1u);
+}
+
 TEST_F(Gps, TheOlderModuleGivesAFixFromItsNmeaPort) {
     Receiver()->fixDelayMs = 0;
     Start(sim::Modem::Older);
