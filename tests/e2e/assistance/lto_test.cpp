@@ -2,6 +2,7 @@
 // fall back to standalone when the preparation fails.
 
 #include "platform/files.h"
+#include "platform/format.h"
 #include "platform/registry.h"
 #include "platform/text.h"
 #include "sim/gps.h"
@@ -168,6 +169,23 @@ TEST_F(Lto, FallsBackToStandaloneAndKeepsTheLastGoodFileWhenThePreparationFails)
     const size_t downloads = web.Requests("/lto.dat");
     EXPECT_EQ(StartLto(), TRV_INTERNAL_ERROR);
     EXPECT_EQ(web.Requests("/lto.dat"), downloads);
+}
+
+TEST_F(Lto, TellsAFileThatCouldNotBeWrittenFromOneThatCouldNotBeMade) {
+    Start();
+    // A folder in the place of the file takes the new content aside, but cannot give way to it.
+    pc.Write("ProgramData/Trelvane/lto.dat/in the way", "");
+    EXPECT_EQ(StartLto(), TRV_INTERNAL_ERROR);
+    EXPECT_EQ(CountInLog(Format("\tCLongTermOrbits::GetLtoFile\t\nWriteFile error in=%d, out=%d\n",
+                                static_cast<int>(good.size()), static_cast<int>(good.size()))),
+              1u);
+    EXPECT_EQ(CountInLog("LTO input data file can't be opened"), 0u);
+
+    pc.Write("ProgramData/Trelvane/lto.dat.tmp/in the way", "");
+    Advance(16000);  // past the guard against starts in quick succession
+    EXPECT_EQ(StartLto(), TRV_INTERNAL_ERROR);
+    EXPECT_EQ(CountInLog("\tLTO input data file can't be opened (LtoIn.dat)"), 1u);
+    EXPECT_EQ(CountInLog("WriteFile error"), 1u);
 }
 
 TEST_F(Lto, FallsBackToStandaloneWhenARefreshCannotBePrepared) {
