@@ -31,15 +31,6 @@ protected:
         ASSERT_EQ(rename(aside.c_str(), m_package.c_str()), 0);
     }
 
-    /// The client library of this process finds the service of this test at its next attempt to connect. With
-    /// the module ready, the service answers this one itself.
-    static void AwaitClientLibrary() {
-        EXPECT_TRUE(Eventually([] {
-            uint32_t state = 0;
-            return Own(IMbnConnectionGetNew())->GetConnectionState(&state) == MBN_OK;
-        }));
-    }
-
     /// As a user sees it through the client library, with the service running.
     void ExpectAWholeUpgrade() {
         AwaitClientLibrary();

@@ -280,6 +280,14 @@ std::string Journal::TakeIf(std::string_view what, const std::function<bool(cons
     throw std::runtime_error{message};
 }
 
+void AwaitClientLibrary() {
+    if (!Eventually([] {
+            uint32_t state = 0;
+            return Own(IMbnConnectionGetNew())->GetConnectionState(&state) == MBN_OK;
+        }))
+        throw std::runtime_error{"the client library does not reach the service"};
+}
+
 std::vector<std::string> Journal::Lines() {
     const std::lock_guard lock{m_mutex};
     std::vector<std::string> texts;

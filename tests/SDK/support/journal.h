@@ -7,6 +7,11 @@
 
 namespace trv::test {
 
+/// The client library keeps one connection for the process, and finds the service of a later test only at its
+/// next attempt to connect: a test that uses the library waits for that first. With the module ready, the
+/// service answers the request of this wait itself. It throws when the library does not get through.
+void AwaitClientLibrary();
+
 /// Subscribes to event types and writes each callback down as a line: the type, the callback without "On" and
 /// "Complete", and its arguments. A completion's line has its status in hexadecimal.
 class Journal {

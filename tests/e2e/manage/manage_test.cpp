@@ -16,7 +16,10 @@ using testing::ElementsAre;
 using testing::HasSubstr;
 
 struct WithModem : ServiceTest {
-    WithModem() { StartWithModem(); }
+    WithModem() {
+        StartWithModem();
+        AwaitClientLibrary();
+    }
 };
 
 using Phonebook = WithModem;

@@ -28,7 +28,10 @@ const sim::Provisioning::Account kSupl{.napId = "8",
                                        .password = "supl-s3cret"};
 
 struct Provisioning : ServiceTest {
-    Provisioning() { StartWithModem(); }
+    Provisioning() {
+        StartWithModem();
+        AwaitClientLibrary();
+    }
 
     /// The module is offered the document, and the user lets it install it.
     void Install(sim::Provisioning::Document document) {

@@ -29,7 +29,10 @@ Bytes Counted(ByteView bytes) {
 }
 
 struct TransparentChannel : ServiceTest {
-    TransparentChannel() { StartWithModem(); }
+    TransparentChannel() {
+        StartWithModem();
+        AwaitClientLibrary();
+    }
     auto Channel() { return modem.Get<sim::TransparentChannel>(); }
     Received Send(ByteView request) {
         return client.Request(TRV_CMD_TRANSPARENT_CHANNEL_SEND, Counted(request));
