@@ -4,6 +4,7 @@
 #include "Service/core/module_state.h"
 #include "Service/link/at_gps.h"
 #include "Service/link/nmea.h"
+#include "Service/link/transport.h"
 
 namespace trv {
 namespace {
@@ -160,6 +161,13 @@ TEST(Nmea, ASentenceThatDoesNotParseIsSkipped) {
     EXPECT_FALSE(
         reader.UpdatePositionValues("$GPGSA,A,3,04,05,,09,12,,,24,,,,,2.5,1.3,2.1*39\r\n$GPGGA,1\r\n", fix));
     EXPECT_EQ(fix.pdop10, 0);
+}
+
+// A fix is announced only to a core that hears of it: with the management port closed nobody does.
+TEST(Transport, AnnouncesOnlyWhatReachesACallback) {
+    static bool announced = false;
+    TP_Notify(TP_GPS_FIX, 0, [] { announced = true; });
+    EXPECT_FALSE(announced);
 }
 
 }  // namespace

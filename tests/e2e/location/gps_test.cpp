@@ -258,6 +258,8 @@ TEST_F(Gps, TheOlderModuleGivesAFixFromItsNmeaPort) {
         "$GPGSA,A,3,04,05,,09,12,,,24,,,,,2.5,1.3,2.1*39\r\n",
         1);
     WaitForStatus(GPS_STATUS_TRACKING, GPS_MODE_STANDALONE);
+    EXPECT_EQ(CountInLog("\tUpdatePositionValues\t New GPS fix found in NMEA signaling to upper layers.\r\n"),
+              1u);
     const Received answer = client.Request(TRV_CMD_GET_GPS_POSITION);
     ASSERT_EQ(answer.ErrorCode, TRV_NO_ERRORS);
     const Position position = Position::From(answer);
