@@ -36,9 +36,20 @@ std::optional<std::string> ReadFile(const std::string& path, size_t maxBytes = s
 
 enum class FileAccess { Everyone, AdministratorsOnly };
 
+/// How far a replacement of a file's content came. The file has changed only when `replaced` is set.
+struct Replacement {
+    bool opened = false;  ///< The file that takes the new content aside could be made.
+    size_t written = 0;   ///< Bytes of the content that went into it.
+    bool replaced = false;
+};
+
 /// Replaces the file in one step: after a failure or a crash it has either the old content or the new.
-bool WriteFileAtomically(const std::string& path, std::string_view content,
-                         FileAccess access = FileAccess::Everyone);
+Replacement ReplaceFileContent(const std::string& path, std::string_view content,
+                               FileAccess access = FileAccess::Everyone);
+inline bool WriteFileAtomically(const std::string& path, std::string_view content,
+                                FileAccess access = FileAccess::Everyone) {
+    return ReplaceFileContent(path, content, access).replaced;
+}
 
 /// A file that is only added to, possibly by several processes.
 class AppendFile {

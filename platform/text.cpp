@@ -105,6 +105,9 @@ bool EqualsNoCase(std::string_view a, std::string_view b) {
 }
 
 size_t FindNoCase(std::string_view text, std::string_view part) {
+    // As find() has it: an empty part is at the start of every text, the empty one too.
+    if (part.empty())
+        return 0;
     const auto found = std::search(text.begin(), text.end(), part.begin(), part.end(), SameLetter);
     return found == text.end() ? std::string_view::npos : static_cast<size_t>(found - text.begin());
 }

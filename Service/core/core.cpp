@@ -43,6 +43,9 @@ void CCore::Run(const PacketSink& respond) {
 
     m_moduleState.StopSessionStatistics(CONNECTION_DISCONNECTED);
     TP_CloseDevice();
+    // The older module's GPS port has a reader thread of its own, which must not outlive the service.
+    if (TP_IsGpsPortOpen())
+        TP_StopReadGpsPort();
     m_moduleState.StopMonitors();
 }
 

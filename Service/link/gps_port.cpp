@@ -53,8 +53,11 @@ void GpsPortReadThread(GpsPort& gps) {
                 const std::lock_guard lock{g_fixMutex};
                 g_fix = fix;
             }
-            LOG_INFO(" New GPS fix found in NMEA signaling to upper layers.");
-            TP_Notify(TP_GPS_FIX);
+            // Only a fix that reaches the core is announced: while the management port is closed none does.
+            TP_Notify(TP_GPS_FIX, 0, [] {
+                LOG_AS("UpdatePositionValues", log::kInfo,
+                       " New GPS fix found in NMEA signaling to upper layers.");
+            });
         } else {
             // The dilutions are stored without an event.
             const std::lock_guard lock{g_fixMutex};

@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <optional>
 
 #include "debuglog/log.h"
+#include "platform/text.h"
 
 namespace trv {
 namespace {
@@ -22,14 +24,42 @@ double Decimal(std::string_view text) {
     return std::isfinite(value) ? value : 0;
 }
 
+/// A field that is a finite number and nothing else, or nothing.
+std::optional<double> Number(std::string_view text) {
+    double value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (text.empty() || error != std::errc{} || end != text.data() + text.size() || !std::isfinite(value))
+        return std::nullopt;
+    return value;
+}
+
 /// The whole part, held to what an int32_t can hold: a noisy field must not overflow the conversion.
 int32_t WholePart(double value) {
     return static_cast<int32_t>(std::clamp(std::trunc(value), double{INT32_MIN}, double{INT32_MAX}));
 }
 
+/// False when the sentence carries a checksum that does not match it: noise has changed the sentence, or run
+/// two into one. A sentence without a checksum passes.
+bool ChecksumHolds(std::string_view sentence) {
+    const std::string_view line = sentence.substr(0, sentence.find_first_of("\r\n"));
+    const size_t star = line.find('*');
+    if (star == line.npos)
+        return true;
+    unsigned sum = 0;
+    for (const char c : line.substr(1, star - 1))
+        sum ^= static_cast<unsigned char>(c);
+    const std::string_view digits = line.substr(star + 1, 2);
+    return digits.size() == 2 && HexDigitValue(digits[0]) == static_cast<int>(sum >> 4) &&
+           HexDigitValue(digits[1]) == static_cast<int>(sum & 0xF);
+}
+
+/// The first sentence of this name whose checksum holds, up to the end of the text; empty when none does.
 std::string_view FirstSentence(std::string_view lines, std::string_view name) {
-    const size_t start = lines.find(name);
-    return start == lines.npos ? std::string_view{} : lines.substr(start);
+    for (size_t start = lines.find(name); start != lines.npos; start = lines.find(name, start + 1)) {
+        if (ChecksumHolds(lines.substr(start)))
+            return lines.substr(start);
+    }
+    return {};
 }
 
 }  // namespace
@@ -80,17 +110,21 @@ bool NmeaReader::TakeLines(std::string_view lines, NmeaFix& fix) {
                 return false;
             }
         }
-        NmeaFix next = fix;
-        next.latitude = NmeaToDegrees(Decimal(fields[2]));
-        next.latitudeHemisphere = fields[3].empty() ? 0 : fields[3][0];
-        next.longitude = NmeaToDegrees(Decimal(fields[4]));
-        next.longitudeHemisphere = fields[5].empty() ? 0 : fields[5][0];
-        next.valid = !fields[6].empty() && fields[6][0] > '0';
-        next.altitude = WholePart(Decimal(fields[9]));
+        const auto latitude = Number(fields[2]), longitude = Number(fields[4]), altitude = Number(fields[9]);
+        // A sentence that noise has got into must not become a position that lasts until the next fix.
+        const bool isFix = IsDigits(fields[6]) && fields[6][0] > '0' && latitude && longitude && altitude &&
+                           (fields[3] == "N" || fields[3] == "S") && (fields[5] == "E" || fields[5] == "W");
         // A fix that is not valid changes nothing: the last position stays.
-        if (next.valid && next != fix) {
+        if (isFix) {
+            NmeaFix next = fix;
+            next.valid = true;
+            next.latitude = NmeaToDegrees(*latitude);
+            next.latitudeHemisphere = fields[3][0];
+            next.longitude = NmeaToDegrees(*longitude);
+            next.longitudeHemisphere = fields[5][0];
+            next.altitude = WholePart(*altitude);
+            newFix = next != fix;
             fix = next;
-            newFix = true;
         }
     }
 

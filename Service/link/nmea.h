@@ -11,7 +11,7 @@ namespace trv {
 struct NmeaFix {
     bool valid = false;           ///< The fix quality of the last accepted $GPGGA was above 0.
     double latitude = 0;          ///< Degrees, without sign.
-    char latitudeHemisphere = 0;  ///< 'N' or 'S'; 0 when the field was empty.
+    char latitudeHemisphere = 0;  ///< 'N' or 'S'; 0 before the first fix.
     double longitude = 0;
     char longitudeHemisphere = 0;
     int32_t altitude = 0;  ///< Metres above mean sea level.
@@ -21,8 +21,8 @@ struct NmeaFix {
     bool operator==(const NmeaFix&) const = default;
 };
 
-/// Takes the bytes of the port as they come, and puts whole lines together across reads. No checksum is
-/// looked at.
+/// Takes the bytes of the port as they come, and puts whole lines together across reads. A sentence whose
+/// checksum does not match is passed over; one without a checksum counts.
 class NmeaReader {
 public:
     /// Updates `fix` from the lines that this completes. True when it took a new valid position.

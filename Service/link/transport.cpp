@@ -235,9 +235,12 @@ TransportResult TP_WriteData(ByteView data) {
     return TP_OK;
 }
 
-void TP_Notify(TransportEvent event, int parameter) {
-    if (const auto link = OpenLink())
+void TP_Notify(TransportEvent event, int parameter, void (*announce)()) {
+    if (const auto link = OpenLink()) {
+        if (announce)
+            announce();
         link->callback(event, parameter);
+    }
 }
 
 }  // namespace trv

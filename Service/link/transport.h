@@ -44,8 +44,9 @@ TransportResult TP_CloseDevice();
 TransportResult TP_ReadData(std::span<uint8_t> buffer, size_t& read);
 TransportResult TP_WriteData(ByteView data);
 
-/// Tells the open port's callback; does nothing while the port is closed.
-void TP_Notify(TransportEvent event, int parameter = 0);
+/// Tells the open port's callback; does nothing while the port is closed. `announce`, when given, runs just
+/// before the callback and only when there is one to tell.
+void TP_Notify(TransportEvent event, int parameter = 0, void (*announce)() = nullptr);
 
 // Finding ports.
 

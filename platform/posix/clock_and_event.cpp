@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <cstdint>
 #include <mutex>
 #include <vector>
 
@@ -27,9 +28,26 @@ milliseconds SinceEpoch() {
     return std::chrono::duration_cast<milliseconds>(now) + Advanced();
 }
 
-/// One waiting thread. A poke only means "look again".
+/// One waiting thread. An event that releases it does so at once, under the event's lock, as a Windows event
+/// does: a Reset that follows straight after cannot take the release back. A poke only means "look again".
 class Waiter {
 public:
+    static constexpr size_t kGaveUp = SIZE_MAX;
+
+    /// False when something else released it first: then this leaves it as it was.
+    bool Release(size_t index) {
+        const std::lock_guard lock{m_mutex};
+        if (m_released)
+            return false;
+        m_released = index;
+        m_poked = true;
+        return true;
+    }
+    std::optional<size_t> Released() {
+        const std::lock_guard lock{m_mutex};
+        return m_released;
+    }
+
     void Poke() {
         {
             const std::lock_guard lock{m_mutex};
@@ -37,6 +55,7 @@ public:
         }
         m_wake.notify_one();
     }
+    void Wake() { m_wake.notify_one(); }
 
     void AwaitPoke(std::optional<steady_clock::time_point> until) {
         std::unique_lock lock{m_mutex};
@@ -51,13 +70,15 @@ private:
     std::mutex m_mutex;
     std::condition_variable m_wake;
     bool m_poked = false;
+    std::optional<size_t> m_released;
 };
 
-// A poke is made after the list's lock is released, so that the woken thread does not run straight into it;
-// shared ownership keeps the waiter alive until then.
+// A waiter is woken after the list's lock is released, so that it does not run straight into it; shared
+// ownership keeps it alive until then.
 using Waiters = std::vector<std::shared_ptr<Waiter>>;
 
-struct WaitList {
+/// The waits whose time-out the clock may bring forward.
+struct TimedWaitList {
     std::mutex mutex;
     Waiters waiters;
 
@@ -78,21 +99,58 @@ struct WaitList {
 };
 
 // Never destroyed: threads may still wait while the process ends.
-WaitList& TimedWaits() {
-    alignas(WaitList) static char storage[sizeof(WaitList)];
-    static WaitList* const list = new (storage) WaitList;
+TimedWaitList& TimedWaits() {
+    alignas(TimedWaitList) static char storage[sizeof(TimedWaitList)];
+    static TimedWaitList* const list = new (storage) TimedWaitList;
     return *list;
 }
 
 }  // namespace
 
-struct Event::Native : WaitList {
+struct Event::Native {
+    struct Waiting {
+        std::shared_ptr<Waiter> waiter;
+        size_t index;  ///< Of this event among those that the waiter waits for.
+    };
+
+    std::mutex mutex;
+    std::vector<Waiting> waiting;  ///< In the order in which they came.
     Kind kind = AutoReset;
     bool isSet = false;
 
+    /// Takes the event when it is set, for a thread that does not wait on it yet.
     bool Take() {
         const std::lock_guard lock{mutex};
         return kind == ManualReset ? isSet : std::exchange(isSet, false);
+    }
+
+    /// From now on a Set releases the waiter; when the event is set already, it does so here.
+    void Add(const std::shared_ptr<Waiter>& waiter, size_t index) {
+        const std::lock_guard lock{mutex};
+        waiting.push_back({waiter, index});
+        if (isSet && waiter->Release(index) && kind == AutoReset)
+            isSet = false;
+    }
+    void Remove(const std::shared_ptr<Waiter>& waiter) {
+        const std::lock_guard lock{mutex};
+        std::erase_if(waiting, [&](const Waiting& each) { return each.waiter == waiter; });
+    }
+
+    void Set() {
+        std::unique_lock lock{mutex};
+        Waiters released;
+        for (const Waiting& each : waiting) {
+            if (each.waiter->Release(each.index)) {
+                released.push_back(each.waiter);
+                // An auto-reset event releases one waiter, and is then clear again.
+                if (kind == AutoReset)
+                    break;
+            }
+        }
+        isSet = kind == ManualReset || released.empty();
+        lock.unlock();
+        for (const auto& waiter : released)
+            waiter->Wake();
     }
 };
 
@@ -103,9 +161,7 @@ Event::Event(Kind kind, const char*) : m_native(std::make_unique<Native>()) {
 Event::~Event() = default;
 
 void Event::Set() {
-    std::unique_lock lock{m_native->mutex};
-    m_native->isSet = true;
-    m_native->UnlockAndPoke(std::move(lock));
+    m_native->Set();
 }
 
 void Event::Reset() {
@@ -114,37 +170,40 @@ void Event::Reset() {
 }
 
 std::optional<size_t> WaitAny(std::initializer_list<Event*> events, uint32_t timeoutMs) {
-    const auto takeFirst = [events]() -> std::optional<size_t> {
-        for (size_t i = 0; i < events.size(); ++i) {
-            if (events.begin()[i]->GetNative().Take())
-                return i;
-        }
+    for (size_t i = 0; i < events.size(); ++i) {
+        if (events.begin()[i]->GetNative().Take())
+            return i;
+    }
+    if (timeoutMs == 0)
         return std::nullopt;
-    };
-    std::optional<size_t> taken = takeFirst();
-    if (taken || timeoutMs == 0)
-        return taken;
 
     const bool timed = timeoutMs != kForever;
     const auto deadline = steady_clock::now() + Advanced() + milliseconds{timeoutMs};
     const auto waiter = std::make_shared<Waiter>();
-    for (Event* event : events)
-        event->GetNative().Add(waiter);
     if (timed)
         TimedWaits().Add(waiter);
+    for (size_t i = 0; i < events.size() && !waiter->Released(); ++i)
+        events.begin()[i]->GetNative().Add(waiter, i);
 
-    while (!(taken = takeFirst())) {
+    std::optional<size_t> released;
+    while (!(released = waiter->Released())) {
         const auto realDeadline = deadline - Advanced();
-        if (timed && steady_clock::now() >= realDeadline)
+        // Giving up fails when an event has released the waiter in the meantime: that release counts.
+        if (timed && steady_clock::now() >= realDeadline && waiter->Release(Waiter::kGaveUp))
             break;
         waiter->AwaitPoke(timed ? std::optional{realDeadline} : std::nullopt);
     }
 
-    if (timed)
-        TimedWaits().Remove(waiter);
     for (Event* event : events)
         event->GetNative().Remove(waiter);
-    return taken;
+    if (timed)
+        TimedWaits().Remove(waiter);
+    return released == Waiter::kGaveUp ? std::nullopt : released;
+}
+
+size_t ThreadsWaitingOn(Event& event) {
+    const std::lock_guard lock{event.GetNative().mutex};
+    return event.GetNative().waiting.size();
 }
 
 void AdvanceClock(uint32_t ms) {

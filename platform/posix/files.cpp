@@ -118,24 +118,35 @@ std::optional<std::string> ReadFile(const std::string& path, size_t maxBytes) {
     return content;
 }
 
-bool WriteFileAtomically(const std::string& path, std::string_view content, FileAccess access) {
+Replacement ReplaceFileContent(const std::string& path, std::string_view content, FileAccess access) {
+    Replacement done;
     if (path.empty()) {
         errno = ENOENT;
-        return false;
+        return done;
     }
     const std::string aside = path + ".tmp";
     unlink(aside.c_str());
     const mode_t mode = access == FileAccess::Everyone ? 0644 : 0600;
     const FileDescriptor file{open(aside.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode)};
     if (!file)
-        return false;
-    if (WriteAll(file.Get(), content) && fsync(file.Get()) == 0 && rename(aside.c_str(), path.c_str()) == 0)
-        return true;
+        return done;
+    done.opened = true;
+    for (std::string_view rest = content; !rest.empty();) {
+        const ssize_t written = write(file.Get(), rest.data(), rest.size());
+        if (written < 0 && errno != EINTR)
+            break;
+        rest.remove_prefix(written < 0 ? 0 : written);
+        done.written += written < 0 ? 0 : written;
+    }
+    done.replaced =
+        done.written == content.size() && fsync(file.Get()) == 0 && rename(aside.c_str(), path.c_str()) == 0;
+    if (done.replaced)
+        return done;
 
     const int error = errno;
     unlink(aside.c_str());
     errno = error;
-    return false;
+    return done;
 }
 
 std::unique_ptr<AppendFile> AppendFile::Open(const std::string& path, Sharing) {

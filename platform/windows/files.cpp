@@ -117,10 +117,11 @@ std::optional<std::string> ReadFile(const std::string& path, size_t maxBytes) {
     return content;
 }
 
-bool WriteFileAtomically(const std::string& path, std::string_view content, FileAccess access) {
+Replacement ReplaceFileContent(const std::string& path, std::string_view content, FileAccess access) {
+    Replacement done;
     Security administrators{L"D:P(A;;FA;;;SY)(A;;FA;;;BA)"};
     if (!administrators.Get())
-        return false;
+        return done;
     const std::wstring target = ToWide(path);
     const std::wstring aside = target + L".tmp";
     // A file that exists already would keep its own security.
@@ -129,17 +130,23 @@ bool WriteFileAtomically(const std::string& path, std::string_view content, File
                                          access == FileAccess::Everyone ? nullptr : administrators.Get(),
                                          CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file)
-        return false;
-    const bool written = WriteAll(file, content) && FlushFileBuffers(file.Get());
+        return done;
+    done.opened = true;
+    DWORD written = 0;
+    const bool wrote =
+        ::WriteFile(file.Get(), content.data(), static_cast<DWORD>(content.size()), &written, nullptr);
+    done.written = written;
+    const bool flushed = wrote && written == content.size() && FlushFileBuffers(file.Get());
     file.Reset();
-    if (written &&
-        MoveFileExW(aside.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
-        return true;
+    done.replaced = flushed && MoveFileExW(aside.c_str(), target.c_str(),
+                                           MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+    if (done.replaced)
+        return done;
 
     const DWORD error = GetLastError();
     DeleteFileW(aside.c_str());
     SetLastError(error);
-    return false;
+    return done;
 }
 
 std::unique_ptr<AppendFile> AppendFile::Open(const std::string& path, Sharing sharing) {

@@ -7,6 +7,7 @@
 #include "Service/core/cmd_handler.h"
 #include "Service/core/data_cache.h"
 #include "Service/core/module_state.h"
+#include "Service/core/settings.h"
 #include "Service/messaging/location/orbits_host.h"
 #include "debuglog/log.h"
 
@@ -24,7 +25,8 @@ int main() {
     state.UpdateExtendedRegistration(17, "Op", "", "24007", "");
 
     LongTermOrbits orbits;
-    const auto location = orbits.GetLocation(state);
+    const auto location =
+        orbits.GetLocation(CGlobalSettings::GetString("CellIdServer", 512).value_or(""), state);
     std::printf("%s\n", location ? location->c_str() : "none");
     return location ? 0 : 1;
 }

@@ -84,12 +84,13 @@ private:
     void OnCoreStop() override { stopAutoSensing(); }
 
     void AutoSenseThread() {
-        Run();
-        LOG_INFO("Autosense thread ending operation. Farewell evil world!!");
+        if (Run())
+            LOG_INFO("Autosense thread ending operation. Farewell evil world!!");
         m_ended = true;
     }
 
-    void Run() {
+    /// True when it ends as it should: on a stop, or with the setup attempts used up.
+    bool Run() {
         os::Event serviceChanged{os::Event::ManualReset}, deviceChanged{os::Event::ManualReset};
         std::unique_ptr<os::RegistryWatch> serviceWatch, deviceWatch;
         std::optional<os::RegistryPath> device;
@@ -111,11 +112,11 @@ private:
                     break;
             }
             if (remaining == 0)
-                return;
+                return true;
             LOG_WARNING("Registry setup not done (retries remaining %d)", remaining);
             if (m_stop.Wait(kSetupRetryMs)) {
                 LOG_INFO("Autosense thread stopped. This is the end!");
-                return;
+                return true;
             }
         }
         LOG_INFO("Autosensing registry setup successful");
@@ -126,18 +127,18 @@ private:
             const auto woken = os::WaitAny({&serviceChanged, &deviceChanged, &m_stop});
             if (woken == 2u) {
                 LOG_INFO("Autosense thread stopped. This is the end!");
-                return;
+                return true;
             }
             LOG_INFO("Registry updated");
             serviceChanged.Reset();
             deviceChanged.Reset();
             if (const auto status = serviceWatch->Arm(); !status) {
                 LOG_ERROR("Failed to register for Trelvane registry change. Error %d", status.error);
-                return;
+                return false;
             }
             if (const auto status = deviceWatch->Arm(); !status) {
                 LOG_ERROR("Failed to register for device registry change. Error %d", status.error);
-                return;
+                return false;
             }
         }
     }

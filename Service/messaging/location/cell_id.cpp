@@ -176,10 +176,8 @@ std::optional<Bytes> GzipRecord(std::string_view record) {
     return out;
 }
 
-std::optional<std::string> LongTermOrbits::GetLocation(const CModuleState& state) {
+std::optional<std::string> LongTermOrbits::GetLocation(const std::string& host, const CModuleState& state) {
     static constexpr char kName[] = "CLongTermOrbits::GetLocation";
-    const std::string host = Setting("CellIdServer");
-    LOG_AS(kName, log::kInfo, "LTO server : %s", host);
     // There is no lookup host by default: without the setting nobody is asked.
     if (host.empty())
         return std::nullopt;

@@ -18,6 +18,7 @@ namespace {
 constexpr int64_t kLtoStartGuardSeconds = 15;
 constexpr uint32_t kLtoTimeoutMs = 50000;
 constexpr size_t kMaxLtoUrl = 400;
+constexpr size_t kMaxSettingBytes = size_t{2} * 256;
 
 /// Seconds since 1970 of the last LTO start, for all commands alike.
 int64_t g_lastLtoStart = 0;
@@ -156,9 +157,12 @@ private:
         AddAtCmdToList("AT*E2GPSSTAT=1\r\n");
         AddAtCmdToList(m_control);
         AddAtCmdToList(Format("AT*E2GPSTIME=%d,%d\r\n", timeOfWeek, week));
+        // There is no lookup host by default either: without the setting nobody is asked.
+        const std::string host = CGlobalSettings::GetString("CellIdServer", kMaxSettingBytes).value_or("");
+        LOG_INFO("LTO server : %s", host);
         if (state.GetServiceType() == 0) {
             LOG_ERROR("Failed to get service type %d", state.GetServiceType());
-        } else if (const auto location = m_orbits->GetLocation(state)) {
+        } else if (const auto location = m_orbits->GetLocation(host, state)) {
             AddAtCmdToList(Format("AT*E2GPSLOC=%s\r\n", *location));
         } else {
             LOG_INFO("No location acquired");

@@ -68,7 +68,8 @@ private:
         Respond(context, result, Words(mode, interval, status, trackingStatus, fallbackStatus));
         if (result == TRV_NO_ERRORS)
             state.UpdateGPSStatus(mode, status, trackingStatus, fallbackStatus, false);
-        if (state.IsBrisel() && controlOk) {
+        // A mode that could not be read is neither of the two: the module's next report must not name one.
+        if (state.IsBrisel()) {
             state.SetBriselGpsStandalone(mode == GPS_MODE_STANDALONE);
             state.SetBriselGpsLto(mode == GPS_MODE_LTO);
         }

@@ -42,8 +42,8 @@ public:
     virtual bool GetGPSTime(int32_t& week, int32_t& timeOfWeek) = 0;
     /// Decodes the orbit file into Ephemerides().
     virtual bool ConvLtoData(const std::string& path) = 0;
-    /// The position of the serving cell, as "AT*E2GPSLOC=" takes it.
-    virtual std::optional<std::string> GetLocation(const CModuleState& state) = 0;
+    /// The position of the serving cell, as "AT*E2GPSLOC=" takes it, from the cell-ID service on `host`.
+    virtual std::optional<std::string> GetLocation(const std::string& host, const CModuleState& state) = 0;
     /// Gives a fix of the serving cell to the cell database.
     virtual bool SaveLocation(const CModuleState& state, const GpsPosition& position) = 0;
 

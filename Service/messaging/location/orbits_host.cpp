@@ -204,11 +204,13 @@ bool LongTermOrbits::GetLtoFile(const std::string& path, const std::string& url)
         LOG_AS(kName, log::kError, "ALERT: %s", error);
         return false;
     }
-    if (!os::WriteFileAtomically(path, result.body)) {
+    const os::Replacement written = os::ReplaceFileContent(path, result.body);
+    if (!written.opened)
         LOG_AS(kName, log::kError, "LTO input data file can't be opened (LtoIn.dat)");
-        return false;
-    }
-    return true;
+    else if (!written.replaced)
+        LOG_AS(kName, log::kError, "\nWriteFile error in=%d, out=%d\n", static_cast<int>(result.body.size()),
+               static_cast<int>(written.written));
+    return written.replaced;
 }
 
 std::optional<std::string> LongTermOrbits::GetNISTTime(const std::string& url) {

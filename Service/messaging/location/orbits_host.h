@@ -19,7 +19,7 @@ public:
     bool GetLtoFile(const std::string& path, const std::string& url) override;
     bool GetGPSTime(int32_t& week, int32_t& timeOfWeek) override;
     bool ConvLtoData(const std::string& path) override;
-    std::optional<std::string> GetLocation(const CModuleState& state) override;
+    std::optional<std::string> GetLocation(const std::string& host, const CModuleState& state) override;
     bool SaveLocation(const CModuleState& state, const GpsPosition& position) override;
 
     /// One daytime answer, or nothing.

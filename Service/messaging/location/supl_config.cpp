@@ -1,8 +1,6 @@
 // The SUPL settings of the module: its SUPL account (internet account 2 on PDP context 2), the server, and
 // whether the network may ask for the position.
 
-#include <algorithm>
-
 #include "Service/core/catalog.h"
 #include "Service/core/module_state.h"
 #include "Service/core/profiles/profile_files.h"
@@ -58,9 +56,7 @@ private:
     /// What goes into the AT commands unquoted, or into the profile file, must not change their meaning.
     bool IsSafe() const {
         const SuplProfile& p = m_profile;
-        const bool maskIsDigits =
-            std::all_of(p.szAuthProt.begin(), p.szAuthProt.end(), [](char c) { return c >= '0' && c <= '9'; });
-        return maskIsDigits && IsSafeAtText(p.szSlpAddress) && IsSafeAtText(p.szUserName) &&
+        return IsAuthProt(p.szAuthProt) && IsSafeAtText(p.szSlpAddress) && IsSafeAtText(p.szUserName) &&
                IsSafeAtText(p.szPassword) && IsSafeAtText(p.szApn) && (IsInternal() || IsStorable(p));
     }
 

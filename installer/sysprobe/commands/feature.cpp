@@ -173,8 +173,9 @@ HResult CFeature::GetDockState(DockState& state) const {
         const uint32_t word = LittleEndian(answer.output);
         state = {.docked = Bit(word, 0), .secondFlag = Bit(word, 1), .word = word};
     }
-    LogInfo("%s Completed. dwRetCode: 0x%08lX, hr: 0x%08lX\n", kName, answer.returnCode, answer.result);
-    return Failed(answer.result) ? answer.result : ToCommandResult(answer.returnCode);
+    const HResult result = Failed(answer.result) ? answer.result : ToCommandResult(answer.returnCode);
+    LogInfo("%s Completed. dwRetCode: 0x%08lX, hr: 0x%08lX\n", kName, answer.returnCode, result);
+    return result;
 }
 
 HResult CFeature::Answer(CommandId id, Value& value) {

@@ -4,6 +4,7 @@
 #include "Service/core/module_state.h"
 #include "Service/link/at_gps.h"
 #include "Service/link/nmea.h"
+#include "Service/link/transport.h"
 
 namespace trv {
 namespace {
@@ -121,7 +122,7 @@ TEST(Nmea, TakesThePositionAndTheDilutions) {
     // The same position again is no news, and a fix of quality 0 changes nothing.
     EXPECT_FALSE(reader.UpdatePositionValues(kFix, fix));
     const NmeaFix before = fix;
-    EXPECT_FALSE(reader.UpdatePositionValues("$GPGGA,123520,5000.000,N,01000.000,E,0,00,,,M,,M,,*47\r\n", fix));
+    EXPECT_FALSE(reader.UpdatePositionValues("$GPGGA,123520,5000.000,N,01000.000,E,0,00,,,M,,M,,*5E\r\n", fix));
     EXPECT_EQ(fix, before);
 }
 
@@ -151,7 +152,7 @@ TEST(Nmea, ASentenceThatDoesNotParseIsSkipped) {
     NmeaFix fix;
     // A field of 20 characters; and a sentence whose fields end with its line, though the next line has more.
     for (const std::string_view lines :
-         {"$GPGGA,123519,4807.0380000000000000,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,*47\r\n",
+         {"$GPGGA,123519,4807.0380000000000000,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,\r\n",
           "$GPGGA,123519,4807.038,N,01131.000\r\n,E,1,08,0.9,545.4,M,46.9,M,,\r\n"}) {
         EXPECT_FALSE(reader.UpdatePositionValues(lines, fix));
         EXPECT_FALSE(fix.valid);
@@ -160,6 +161,13 @@ TEST(Nmea, ASentenceThatDoesNotParseIsSkipped) {
     EXPECT_FALSE(
         reader.UpdatePositionValues("$GPGSA,A,3,04,05,,09,12,,,24,,,,,2.5,1.3,2.1*39\r\n$GPGGA,1\r\n", fix));
     EXPECT_EQ(fix.pdop10, 0);
+}
+
+// A fix is announced only to a core that hears of it: with the management port closed nobody does.
+TEST(Transport, AnnouncesOnlyWhatReachesACallback) {
+    static bool announced = false;
+    TP_Notify(TP_GPS_FIX, 0, [] { announced = true; });
+    EXPECT_FALSE(announced);
 }
 
 }  // namespace

@@ -91,15 +91,14 @@ protected:
 };
 
 TEST_F(CellId, AsksWhereTheServingCellIs) {
-    EXPECT_EQ(orbits.GetLocation(state), std::nullopt);
+    EXPECT_EQ(orbits.GetLocation("", state), std::nullopt);
     EXPECT_TRUE(web->Received().empty());
 
-    TestPc::Set("CellIdServer", web->Host());
-    EXPECT_EQ(orbits.GetLocation(state), "\"33.500000\",\"S\",\"151.200000\",\"E\"");
+    EXPECT_EQ(orbits.GetLocation(web->Host(), state), "\"33.500000\",\"S\",\"151.200000\",\"E\"");
     state.UpdateRegistrationService(33);
-    EXPECT_EQ(orbits.GetLocation(state), "\"33.500000\",\"S\",\"151.200000\",\"E\"");
+    EXPECT_EQ(orbits.GetLocation(web->Host(), state), "\"33.500000\",\"S\",\"151.200000\",\"E\"");
     state.UpdateRegistrationService(35);
-    EXPECT_EQ(orbits.GetLocation(state), std::nullopt);
+    EXPECT_EQ(orbits.GetLocation(web->Host(), state), std::nullopt);
 
     const auto calls = Calls("/conv.pl");
     ASSERT_EQ(calls.size(), 2u);
@@ -142,8 +141,7 @@ TEST_F(CellId, GivesTheDatabaseTheFixOfTheServingCell) {
 
 TEST_F(CellId, RefusesAServerThatThePcDoesNotTrust) {
     pc.Write("certificates.pem", "");
-    TestPc::Set("CellIdServer", web->Host());
-    EXPECT_EQ(orbits.GetLocation(state), std::nullopt);
+    EXPECT_EQ(orbits.GetLocation(web->Host(), state), std::nullopt);
     EXPECT_TRUE(web->Received().empty());
 }
 

@@ -4,6 +4,10 @@
 
 #include <zlib.h>
 
+#include <array>
+#include <atomic>
+#include <memory>
+
 #include <gmock/gmock.h>
 
 #include "Service/messaging/location/cell_id.h"
@@ -28,12 +32,43 @@ using lto::testing::SampleRecord;
 constexpr char kDaytime[] = "\n55000 09-10-18 12:00:00 00 0 0 50.0 UTC(NIST) *\n";
 constexpr int64_t kGpsNow = int64_t{1554} * lto::kSecondsPerWeek + 43215;
 
-void SetDaytimeServers(const std::vector<std::string>& urls) {
-    std::vector<std::u16string> list;
-    for (const std::string& url : urls)
-        list.push_back(Widen(url));
-    os::WriteRegistry(os::kProductKey, "NISTServerList", list);
-}
+constexpr char kBadDate[] = "55000 09-13-18 12:00:00 ";
+
+/// The service reads the list of daytime servers once for the life of the process, as the test program does.
+/// So every test names the same three, on a server that outlives the tests, and says what each answers.
+class DaytimeServers {
+public:
+    struct Answer {
+        std::string body;
+        int status = 200;
+    };
+
+    explicit DaytimeServers(const std::array<Answer, 3>& answers) {
+        std::vector<std::u16string> list;
+        for (size_t i = 0; i < answers.size(); ++i) {
+            Server().On(Path(i), [answer = answers[i], counts = m_counts, i](const httplib::Request&,
+                                                                             httplib::Response& response) {
+                ++(*counts)[i];
+                response.status = answer.status;
+                response.set_content(answer.body, "text/plain");
+            });
+            list.push_back(Widen(Server().Url(Path(i))));
+        }
+        os::WriteRegistry(os::kProductKey, "NISTServerList", list);
+    }
+    /// The requests of this test to the server.
+    size_t Requests(size_t server) const { return (*m_counts)[server]; }
+
+private:
+    static WebServer& Server() {
+        static WebServer server;
+        return server;
+    }
+    static std::string Path(size_t server) { return "/daytime" + std::to_string(server); }
+
+    std::shared_ptr<std::array<std::atomic<size_t>, 3>> m_counts =
+        std::make_shared<std::array<std::atomic<size_t>, 3>>();
+};
 
 struct OrbitsHost : testing::Test {
     TestPc pc;
@@ -69,8 +104,7 @@ TEST_F(OrbitsHost, KeepsTheLastGoodFileWhenADownloadIsNotOne) {
 }
 
 TEST_F(OrbitsHost, TurnsTheFileIntoTheModulesEphemerisCommands) {
-    web.Serve("/daytime", kDaytime);
-    SetDaytimeServers({web.Url("/daytime")});
+    const DaytimeServers daytime{{{{kDaytime}, {kDaytime}, {kDaytime}}}};
     lto::testing::Fields negative = SampleRecord(17);
     negative[16] = -5;  // af0
     const Bytes file = MakeFile({.dataSets = {{static_cast<uint32_t>(kGpsNow - 60),
@@ -116,8 +150,7 @@ TEST_F(OrbitsHost, ReadsAnEncryptedFileWithTheKeyOfTheSettings) {
          .dataSets = {{static_cast<uint32_t>(kGpsNow), Keys::Enciphered(PlainModel({SampleRecord(8)}))}},
          .wrappedKey = Keys::Wrapped(Keys::dataKey)});
     pc.Write("lto.dat", AsText(file));
-    web.Serve("/daytime", kDaytime);
-    SetDaytimeServers({web.Url("/daytime")});
+    const DaytimeServers daytime{{{{kDaytime}, {kDaytime}, {kDaytime}}}};
     int32_t week = 0, timeOfWeek = 0;
     ASSERT_TRUE(orbits.GetGPSTime(week, timeOfWeek));
 
@@ -131,26 +164,20 @@ TEST_F(OrbitsHost, ReadsAnEncryptedFileWithTheKeyOfTheSettings) {
     Keys::TearDownTestSuite();
 }
 
-// The list is read once for the life of the process, as the service reads it.
 TEST_F(OrbitsHost, TriesEachDaytimeServerOnceUntilOneAnswers) {
-    web.Serve("/daytime", kDaytime);
-    web.Serve("/bad", "55000 09-13-18 12:00:00 ");
-    web.Serve("/long", std::string(300, '1'));
-    SetDaytimeServers({web.Url("/bad"), web.Url("/daytime"), web.Url("/long")});
+    const DaytimeServers daytime{{{{kBadDate}, {kDaytime}, {std::string(300, '1')}}}};
     int32_t week = 0, timeOfWeek = 0;
     EXPECT_TRUE(orbits.GetGPSTime(week, timeOfWeek));
-    EXPECT_EQ(web.Requests("/daytime"), 1u);
-    EXPECT_LE(web.Requests("/bad") + web.Requests("/long"), 2u);
+    EXPECT_EQ(daytime.Requests(1), 1u);
+    EXPECT_LE(daytime.Requests(0) + daytime.Requests(2), 2u);
 }
 
 TEST_F(OrbitsHost, FailsWhenNoDaytimeServerAnswers) {
-    web.Serve("/bad", "55000 09-13-18 12:00:00 ");
-    web.Serve("/long", std::string(300, '1'));
-    SetDaytimeServers({web.Url("/bad"), web.Url("/missing"), web.Url("/long")});
+    const DaytimeServers daytime{{{{kBadDate}, {"", 404}, {std::string(300, '1')}}}};
     int32_t week = 0, timeOfWeek = 0;
     EXPECT_FALSE(orbits.GetGPSTime(week, timeOfWeek));
-    for (const char* server : {"/bad", "/missing", "/long"})
-        EXPECT_EQ(web.Requests(server), 1u) << server;
+    for (size_t server = 0; server < 3; ++server)
+        EXPECT_EQ(daytime.Requests(server), 1u) << server;
 }
 
 TEST(CellLocation, IsTheFifthAndSixthFieldFromTheCell) {

@@ -2,9 +2,11 @@
 // fall back to standalone when the preparation fails.
 
 #include "platform/files.h"
+#include "platform/format.h"
 #include "platform/registry.h"
 #include "platform/text.h"
 #include "sim/gps.h"
+#include "sim/network.h"
 #include "tests/Service/lto/lto_builder.h"
 #include "tests/e2e/assistance/web_server.h"
 #include "tests/rig/service_test.h"
@@ -99,6 +101,21 @@ TEST_F(Lto, SendsTheTimeAndTheEphemeridesOfADownloadedFileAndKeepsThemFresh) {
     EXPECT_EQ(web.Requests("/lto.dat"), 2u);
 }
 
+// Without a service type the serving cell is not looked up, and the ephemerides follow the time at once.
+TEST_F(Lto, NamesTheCellServerEvenWhenThereIsNoServiceTypeToAskItWith) {
+    modem.Get<sim::Network>()->gsmService = 0;
+    modem.Get<sim::Network>()->umtsService = 0;
+    TestPc::Set("CellIdServer", "cells.example.net");
+    Start();
+    EXPECT_EQ(StartLto(), TRV_NO_ERRORS);
+    EXPECT_EQ(Receiver()->ephemerides, 3);
+    EXPECT_EQ(modem.Count("AT*E2GPSLOC"), 0u);
+    const std::string log = Log();
+    const size_t server = log.find("\tLTO server : cells.example.net\r\n");
+    ASSERT_NE(server, log.npos);
+    EXPECT_LT(server, log.find("\tFailed to get service type 0\r\n"));
+}
+
 TEST_F(Lto, TakesTwelveHoursForAnUpdateIntervalOutsideOneToTwentyFour) {
     Start();
     size_t starts = 0;
@@ -152,6 +169,23 @@ TEST_F(Lto, FallsBackToStandaloneAndKeepsTheLastGoodFileWhenThePreparationFails)
     const size_t downloads = web.Requests("/lto.dat");
     EXPECT_EQ(StartLto(), TRV_INTERNAL_ERROR);
     EXPECT_EQ(web.Requests("/lto.dat"), downloads);
+}
+
+TEST_F(Lto, TellsAFileThatCouldNotBeWrittenFromOneThatCouldNotBeMade) {
+    Start();
+    // A folder in the place of the file takes the new content aside, but cannot give way to it.
+    pc.Write("ProgramData/Trelvane/lto.dat/in the way", "");
+    EXPECT_EQ(StartLto(), TRV_INTERNAL_ERROR);
+    EXPECT_EQ(CountInLog(Format("\tCLongTermOrbits::GetLtoFile\t\nWriteFile error in=%d, out=%d\n",
+                                static_cast<int>(good.size()), static_cast<int>(good.size()))),
+              1u);
+    EXPECT_EQ(CountInLog("LTO input data file can't be opened"), 0u);
+
+    pc.Write("ProgramData/Trelvane/lto.dat.tmp/in the way", "");
+    Advance(16000);  // past the guard against starts in quick succession
+    EXPECT_EQ(StartLto(), TRV_INTERNAL_ERROR);
+    EXPECT_EQ(CountInLog("\tLTO input data file can't be opened (LtoIn.dat)"), 1u);
+    EXPECT_EQ(CountInLog("WriteFile error"), 1u);
 }
 
 TEST_F(Lto, FallsBackToStandaloneWhenARefreshCannotBePrepared) {

@@ -86,7 +86,10 @@ TEST_F(Supl, RefusesWhatWouldChangeTheCommandsAndSavesNothingThatTheModuleRefuse
     for (const Bytes& bad :
          {Bytes(12, 0), SuplRequest(1, 0, "a\"b", "", "", "apn", ""),
           SuplRequest(1, 0, "s", "", "", "apn\r\nAT+CFUN=0", ""),
-          SuplRequest(1, 0, "s", "u", "p", "apn", "1,2"), SuplRequest(1, 0, "s,t", "", "", "apn", "")}) {
+          SuplRequest(1, 0, "s", "u", "p", "apn", "1,2"), SuplRequest(1, 0, "s,t", "", "", "apn", ""),
+          // A mask has a flag of 0 or 1 for each of the five kinds of authentication.
+          SuplRequest(1, 0, "s", "u", "p", "apn", "00999"), SuplRequest(1, 0, "s", "u", "p", "apn", "0011"),
+          SuplRequest(1, 0, "s", "u", "p", "apn", "001110")}) {
         EXPECT_EQ(client.Request(TRV_CMD_SET_GPS_SUPL_CONFIG, bad).ErrorCode, TRV_INVALID_PARAMETER);
     }
     EXPECT_THAT(SuplCommands(), IsEmpty());

@@ -78,6 +78,9 @@ private:
         m_port = m_server->bind_to_any_port("127.0.0.1");
         // Bound means listening already: connections wait for the accept loop.
         m_thread = std::thread{[this] { m_server->listen_after_bind(); }};
+        // A stop that came before the accept loop runs would be missed, and the loop would never end.
+        while (!m_server->is_running())
+            std::this_thread::yield();
     }
 
     void Handle(const httplib::Request& request, httplib::Response& response) {

@@ -227,6 +227,24 @@ TEST_F(Gps, AutoSensingHoldsTheFixIntervalToWhatTheModeTakes) {
     }
 }
 
+TEST_F(Gps, TheAutoSensingMonitorSaysFarewellOnlyWhenItEndsAsItShould) {
+    constexpr char kFarewell[] = "Autosense thread ending operation. Farewell evil world!!";
+    Start();
+    WaitForLog("Autosensing registry setup successful");
+    ASSERT_EQ(client.Request(TRV_CMD_SET_GPS_AUTOSENSING, Words(0)).ErrorCode, TRV_NO_ERRORS);
+    EXPECT_EQ(CountInLog(kFarewell), 1u);
+
+    // A GPS port that goes while the monitor watches it ends the monitor on a failure.
+    ASSERT_EQ(client.Request(TRV_CMD_SET_GPS_AUTOSENSING, Words(1, GPS_MODE_STANDALONE)).ErrorCode,
+              TRV_NO_ERRORS);
+    WaitForLog("Autosensing registry setup successful", 2);
+    modem.SetDevice("gps port", "");
+    TestPc::Set("GPSAutoSensingFixInterval", 1u);
+    WaitForLog("Failed to register for device registry change. Error");
+    ASSERT_EQ(client.Request(TRV_CMD_SET_GPS_AUTOSENSING, Words(0)).ErrorCode, TRV_NO_ERRORS);
+    EXPECT_EQ(CountInLog(kFarewell), 1u);
+}
+
 TEST_F(Gps, TheOlderModuleGivesAFixFromItsNmeaPort) {
     Receiver()->fixDelayMs = 0;
     Start(sim::Modem::Older);
@@ -236,10 +254,12 @@ TEST_F(Gps, TheOlderModuleGivesAFixFromItsNmeaPort) {
 
     // One byte at a time; the accuracies are the dilutions of the NMEA fix.
     Receiver()->SendNmea(
-        "$GPGGA,123519,5918.000,S,01806.000,W,1,08,0.9,12.9,M,46.9,M,,*47\r\n"
+        "$GPGGA,123519,5918.000,S,01806.000,W,1,08,0.9,12.9,M,46.9,M,,*7A\r\n"
         "$GPGSA,A,3,04,05,,09,12,,,24,,,,,2.5,1.3,2.1*39\r\n",
         1);
     WaitForStatus(GPS_STATUS_TRACKING, GPS_MODE_STANDALONE);
+    EXPECT_EQ(CountInLog("\tUpdatePositionValues\t New GPS fix found in NMEA signaling to upper layers.\r\n"),
+              1u);
     const Received answer = client.Request(TRV_CMD_GET_GPS_POSITION);
     ASSERT_EQ(answer.ErrorCode, TRV_NO_ERRORS);
     const Position position = Position::From(answer);
@@ -256,6 +276,24 @@ TEST_F(Gps, TheOlderModuleGivesAFixFromItsNmeaPort) {
     WaitForLog("Close of GPS port OK");
     EXPECT_EQ(client.Request(TRV_CMD_GET_GPS_POSITION).ErrorCode, TRV_NO_VALID_DATA);
     EXPECT_EQ(client.Request(TRV_CMD_GET_GPS_AUTOSENSING).ErrorCode, TRV_NOT_SUPPORTED);
+}
+
+// The older module does not say its mode: the service goes by the one that it last knew.
+TEST_F(Gps, TheOlderModuleIsInNoKnownModeAfterAFailedModeQuery) {
+    Start(sim::Modem::Older);
+    ASSERT_EQ(client.Request(TRV_CMD_SET_GPS_MODE, Words(GPS_MODE_STANDALONE, 1)).ErrorCode, TRV_NO_ERRORS);
+    WaitForStatus(GPS_STATUS_SEARCHING, GPS_MODE_STANDALONE);
+    // The service then stops while it reads the GPS port: that must end its reader too.
+    WaitForLog("Open GPS port done, error code = 0");
+
+    modem.FailNext("*E2GPSCTL?");
+    const Received status = client.Request(TRV_CMD_GET_GPS_STATUS);
+    EXPECT_EQ(status.ErrorCode, TRV_AT_ERROR);
+    EXPECT_EQ(status.Word(0), -1);
+    modem.Report("*E2GPSSTAT: 1,0,0");
+    const Received event = client.WaitForEvent(
+        TRV_EVENT_GPS_STATUS, [](const Received& each) { return each.Word(0) == GPS_STATUS_OFF; });
+    EXPECT_EQ(event.Word(2), GPS_MODE_OFF);
 }
 
 }  // namespace

@@ -146,6 +146,17 @@ TEST_F(Launcher, AddsTheGpsAndSuspendParameters) {
     fs::remove_all(pc.Path("ProgramData"));
     pc.Write("devices.toml", "[[device]]\nhardware_ids = ['USB\\VID_1234&PID_0003']");
     EXPECT_THAT(Run(), HasSubstr("x86/Setup.exe /quiet GPS=0 SELECTIVESUSPEND=0\n"));
+
+    // An empty machine ID occurs in an empty list too; another ID does not.
+    std::string ini = os::ReadFile(SAMPLE_INI).value();
+    const std::string ids = "SelectiveSuspendMachineIDs=30A1 30A2";
+    ini.replace(ini.find(ids), ids.size(), "SelectiveSuspendMachineIDs=");
+    Add("Fanstall.ini", ini);
+    EXPECT_THAT(Run(), HasSubstr("x86/Setup.exe /quiet GPS=0 SELECTIVESUSPEND=0\n"));
+    SetPlatform("1", "");
+    EXPECT_THAT(Run(), HasSubstr("x86/Setup.exe /quiet SELECTIVESUSPEND=0\n"));
+    SetPlatform("1", "30a2");
+    EXPECT_THAT(Run(), HasSubstr("x86/Setup.exe /quiet\n"));
 }
 
 TEST_F(Launcher, SelectsByBiosIdDeviceAndMachineId) {

@@ -116,6 +116,20 @@ TEST(Sysprobe, WritesWhatThePcReports) {
     }
 }
 
+// A BIOS error makes the dock query fail, and its line says so.
+TEST(Sysprobe, LogsWhatTheDockQueryReturns) {
+    for (const auto& [answer, line] : {std::pair{"1 04 0 01\n", "dwRetCode: 0x00000000, hr: 0x00000000"},
+                                       {"1 04 5 01\n", "dwRetCode: 0x00000005, hr: 0x80000005"}}) {
+        const TestPc pc;
+        pc.Write("smbios.bin", SmbiosStructure(0, 0x18, {{0x10, 0x08}}) +
+                                   SystemStructure("Brakton", "Slate", "7E5D_2841QT") + BoardStructure("30C5"));
+        pc.Write("ProgramData/bios.txt", answer);
+        Probe({"/qn", "OUTPUT_INI=1"});
+        EXPECT_THAT(pc.Read(kLog), HasSubstr(std::string{"CFeature::GetDockState Completed. "} + line))
+            << answer;
+    }
+}
+
 TEST(Sysprobe, ShowsProgressAndResultAndWritesFilesOnlyWhenAsked) {
     const TestPc pc;
     pc.Write(kAnsiIni, "earlier");
