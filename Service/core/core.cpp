@@ -50,7 +50,7 @@ void CCore::ApplyStartupSettings() {
     if (const auto atStart = CGlobalSettings::GetIntegerValue("AutoConnectStartup");
         atStart == 0 || atStart == 1)
         CGlobalSettings::SetIntegerValue("AutoConnect", *atStart);
-    if (const auto radio = CGlobalSettings::GetIntegerValue("LastKnownRadioState")) {
+    if (const auto radio = CGlobalSettings::Read(setting::LastKnownRadioState)) {
         LOG_AS(kRun, log::kInfo, "Last Known RadioState is %d", *radio);
         m_moduleState.SetLastKnownRadioState(static_cast<RadioState>(*radio));
     }

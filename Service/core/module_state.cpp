@@ -36,7 +36,7 @@ void CModuleState::OnModuleReady() {
     const bool initialisedBefore = Read(m_isInitialized);
 
     Queue(Make().profileDeletionWorkaround());
-    SetUseModuleRadioLogic(CGlobalSettings::GetIntegerValue("UseModuleRadioLogic").value_or(0));
+    SetUseModuleRadioLogic(CGlobalSettings::Get(setting::UseModuleRadioLogic));
     Queue(Make().radioLogic(initialisedBefore, GetUseModuleRadioLogic()));
     Queue(Make().systemSetup());
     Queue(Make().getGpsStatus());

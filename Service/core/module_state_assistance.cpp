@@ -23,11 +23,11 @@ void CModuleState::setInternetAvailable(bool available) {
 }
 
 bool CModuleState::IsAssistedGPSDownloadEventEnabled() {
-    return CGlobalSettings::GetIntegerValue("AssistedGPSDownloadEventEnabled").value_or(0) != 0;
+    return CGlobalSettings::Get(setting::AssistedGPSDownloadEventEnabled) != 0;
 }
 
 bool CModuleState::SetAssistedGPSDownloadEventEnabled(bool enabled) {
-    return CGlobalSettings::SetIntegerValue("AssistedGPSDownloadEventEnabled", enabled);
+    return CGlobalSettings::Set(setting::AssistedGPSDownloadEventEnabled, enabled);
 }
 
 bool CModuleState::IsAssistedGPSDownloadAllowed(os::Event* cancel) {

@@ -116,7 +116,7 @@ const char* ProfileStatusName(ProfileStatus status) {
 
 void CModuleState::SearchFindAndSetAnApnIfPossible() {
     const std::lock_guard oneStep{m_selectionMutex};
-    const auto id = CGlobalSettings::GetIntegerValue("ProfileId");
+    const auto id = CGlobalSettings::Read(setting::ProfileId);
     if (!id) {
         LOG_ERROR("Failed to read Profile Id from Global Settings, using auto profile");
     } else if (*id != 0) {
@@ -183,7 +183,7 @@ void CModuleState::SelectAutomaticProfile() {
 
 void CModuleState::OnCustomProfilesChanged() {
     const std::lock_guard oneStep{m_selectionMutex};
-    const int32_t id = CGlobalSettings::GetIntegerValue("ProfileId").value_or(0);
+    const int32_t id = CGlobalSettings::Get(setting::ProfileId);
     if (id == 0)
         return;
 
@@ -197,7 +197,7 @@ void CModuleState::OnCustomProfilesChanged() {
     }
 
     // The next profile to be added may get this id, and must not be taken for the user's choice.
-    CGlobalSettings::SetIntegerValue("ProfileId", 0);
+    CGlobalSettings::Set(setting::ProfileId, 0);
     SelectAutomaticProfile();
     if (IsManual(GetProfileStatus()))
         SetProfileStatus(NO_PROFILE_SET);

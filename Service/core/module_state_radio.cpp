@@ -26,7 +26,7 @@ void CModuleState::UpdateLastKnownRadioState() {
     LOG_INFO("Updating last known radio state (%d->%d)", m_lastKnownRadioState, state);
     m_lastKnownRadioState = state;
     lock.unlock();
-    if (!CGlobalSettings::SetIntegerValue("LastKnownRadioState", state))
+    if (!CGlobalSettings::Set(setting::LastKnownRadioState, state))
         LOG_ERROR("Failed to write last known radio state to registry");
 }
 

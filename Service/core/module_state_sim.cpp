@@ -81,19 +81,19 @@ void CModuleState::UpdateImeiNumber(std::string_view imei) {
 
 void CModuleState::StoreImeiAndUpdateRadioState() {
     const std::string imei = GetImei();
-    const auto stored = CGlobalSettings::GetString("IMEI", 40);
+    const auto stored = CGlobalSettings::Read(setting::IMEI);
     if (stored)
         LOG_INFO("Comparing old IMEI %s with new %s, to figure out if we have a new module", *stored, imei);
     else
         LOG_INFO("Creating IMEI key in registry, %s", imei);
     if (stored != imei)
-        CGlobalSettings::SetString("IMEI", imei);
+        CGlobalSettings::Set(setting::IMEI, imei);
     if (!stored || stored == imei)
         return;
 
     LOG_INFO("New module found, do radio logic again");
-    if (const auto logic = CGlobalSettings::GetInteger(CGlobalSettings::kDefaultsKey, "UseModuleRadioLogic")) {
-        CGlobalSettings::SetIntegerValue("UseModuleRadioLogic", *logic);
+    if (const auto logic = CGlobalSettings::Read(setting::DefaultUseModuleRadioLogic)) {
+        CGlobalSettings::Set(setting::UseModuleRadioLogic, *logic);
         m_cmdHandler.AddPrioCommandToQueue(Make().radioLogic(false, *logic));
     }
 }
