@@ -23,7 +23,7 @@ constexpr int32_t kPrimaryApn = 1;
 constexpr int32_t kSecondaryApn = 2;
 
 int32_t LastSuccessfulApn() {
-    return CGlobalSettings::GetIntegerValue("LastSuccessfulApn") == kSecondaryApn ? kSecondaryApn : kPrimaryApn;
+    return CGlobalSettings::Get(setting::LastSuccessfulApn) == kSecondaryApn ? kSecondaryApn : kPrimaryApn;
 }
 
 std::string RemoveSpaces(std::string text) {
@@ -247,7 +247,7 @@ private:
 
     void Process_Connected(CModuleState& state) {
         if (const int32_t apnIndex = state.GetApnIndex(); apnIndex != 0) {
-            CGlobalSettings::SetIntegerValue("LastSuccessfulApn", apnIndex);
+            CGlobalSettings::Set(setting::LastSuccessfulApn, apnIndex);
             LOG_INFO(
                 "Connection ok from module (old state %d) - Setting last successful APN to current connect APN %d",
                 m_before, apnIndex);

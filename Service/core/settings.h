@@ -40,11 +40,12 @@ struct Integer64Setting {
 };
 
 /// An SZ value. `maxBytes` bounds the stored UTF-16 text with its terminator: 40 allows 19 characters. A longer
-/// text counts as absent.
+/// text counts as absent, and gives `fallback`.
 struct TextSetting {
     std::string_view name;
     size_t maxBytes;
     std::string_view key = kServiceKeyPath;
+    std::string_view fallback;
 };
 
 /// A MULTI_SZ value, read once.
@@ -71,7 +72,12 @@ inline constexpr ListSetting GPSDeviceList{"GPSDeviceList"};
 inline constexpr IntegerSetting Port{"Port", kDefaultPort};
 inline constexpr IntegerSetting NCoreClients{"NCoreClients", 7, 1, 20, true};
 inline constexpr IntegerSetting StartupDelay{"StartupDelay", 0};
-inline constexpr TextSetting DriverVersion{"DriverVersion", 128};
+inline constexpr TextSetting DriverVersion{"DriverVersion", 128, kServiceKeyPath, "Unknown"};
+/// An older module's driver version stands in the first of these that can be read, with the same default.
+inline constexpr TextSetting OlderDriverVersions[] = {
+    {"Version", 128, "SOFTWARE\\Velmark\\WirelessModule\\"},
+    {"Version", 128, "SOFTWARE\\MARWICK\\MobileBroadbandDevice\\"},
+};
 /// Only whether it is there counts.
 inline constexpr TextSetting InstalledTRVVersion{"InstalledTRVVersion", 65536};
 inline constexpr IntegerSetting UpgradeReminderSeconds{"UpgradeReminderSeconds", 3600};
