@@ -48,9 +48,10 @@ struct TextSetting {
     std::string_view fallback;
 };
 
-/// A MULTI_SZ value, read once.
+/// A MULTI_SZ value, read once. Where it has a default, that is a list of the one `fallback`.
 struct ListSetting {
     std::string_view name;
+    std::string_view fallback;
 };
 
 /// The values that the service reads and writes, each with its type (the kind of setting), its default and its
@@ -96,6 +97,7 @@ inline constexpr IntegerSetting DefaultUseModuleRadioLogic{.name = "UseModuleRad
 inline constexpr IntegerSetting ShutdownCFUN{"ShutdownCFUN", 4};
 inline constexpr IntegerSetting KeepRadioStateDuringSleep{"KeepRadioStateDuringSleep", 0};
 inline constexpr IntegerSetting ProfileId{"ProfileId", 0};
+/// The bearer service of AT+CGSMS; 3, the highest, prefers circuit switching.
 inline constexpr IntegerSetting SMSService{"SMSService", 3, 0, 3};
 inline constexpr IntegerSetting SMSStatusReport{"SMSStatusReport", 0};
 
@@ -110,10 +112,11 @@ inline constexpr IntegerSetting SuplProfileId{"SuplProfileId", 0};
 inline constexpr IntegerSetting AssistedGPSDownloadEventEnabled{"AssistedGPSDownloadEventEnabled", 0};
 inline constexpr TextSetting LtoUrl{"LtoUrl", 401};
 inline constexpr IntegerSetting LtoUpdateInterval{"LtoUpdateInterval", 12, 1, 24};
-/// 280 bytes in hexadecimal, as 8-bit text.
+/// In bytes: the provider's key block and the DES key with its initialisation vector, in hexadecimal.
 inline constexpr TextSetting LtoKeyBlock{"LtoKeyBlock", 2 * (2 * 280 + 1)};
 inline constexpr TextSetting LtoKeyBlockKey{"LtoKeyBlockKey", 2 * (2 * 280 + 1)};
-inline constexpr ListSetting NISTServerList{"NISTServerList"};
+/// At most 20 are tried.
+inline constexpr ListSetting NISTServerList{"NISTServerList", "http://time.nist.gov:13"};
 inline constexpr TextSetting CellIdServer{"CellIdServer", 2 * 256};
 inline constexpr TextSetting CellIdUploadServer{"CellIdUploadServer", 2 * 256};
 inline constexpr TextSetting CellIdUserName{"CellIdUserName", 2 * 256};

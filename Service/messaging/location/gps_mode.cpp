@@ -17,7 +17,6 @@ namespace {
 
 constexpr int64_t kLtoStartGuardSeconds = 15;
 constexpr uint32_t kLtoTimeoutMs = 50000;
-constexpr size_t kMaxLtoUrl = 400;
 
 /// Seconds since 1970 of the last LTO start, for all commands alike.
 int64_t g_lastLtoStart = 0;
@@ -95,7 +94,7 @@ private:
         if (!IsInternal() && m_request.payload.size() > 8) {
             const std::string proxy = PayloadReader{in}.TextOrRest();
             LOG_INFO("Proxy: %s", MaskedProxy(proxy));
-            CGlobalSettings::SetString("Proxy", proxy);
+            CGlobalSettings::Set(setting::Proxy, proxy);
         }
         if (state.IsBrisel()) {
             state.SetBriselGpsStandalone(m_mode == GPS_MODE_STANDALONE);
@@ -130,7 +129,7 @@ private:
             return "Failed to enable LTO since not registered to network";
 
         // There is no orbit server by default: without the setting nothing is fetched.
-        const std::string url = CGlobalSettings::GetString("LtoUrl", kMaxLtoUrl + 1).value_or("");
+        const std::string url = CGlobalSettings::Read(setting::LtoUrl).value_or("");
         LOG_INFO("LTO url : %s", url);
         const auto& make = GetLongTermOrbitServices().make;
         m_orbits = make ? make() : nullptr;
