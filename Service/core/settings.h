@@ -136,7 +136,10 @@ inline constexpr Integer64Setting AccumulatedRx{"AccumulatedRx"};
 inline constexpr TextSetting Proxy{"Proxy", 1024};
 inline constexpr TextSetting SuplSlpAddress{"SuplSlpAddress", kMaxSlpAddress + 1};
 
-// ---- The module's wake settings ----
+// ---- Other keys ----
+/// Under the NMEA port's `Device Parameters`, kept by its driver: how often the port is open.
+inline constexpr IntegerSetting OpenHandles{"OpenHandles", 0};
+
 inline constexpr IntegerSetting WakeEnableWakePin{.name = "WakeEnableWakePin", .key = kWakeKey};
 inline constexpr IntegerSetting WakeCause{.name = "WakeCause", .key = kWakeKey};
 inline constexpr IntegerSetting WakeMethod{.name = "WakeMethod", .key = kWakeKey};

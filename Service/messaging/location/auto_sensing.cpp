@@ -146,8 +146,8 @@ private:
         const AutoSensingSettings settings = AutoSensingSettings::Read();
         const bool enabled = settings.enable == 1;
         uint32_t openHandles = 0;
-        if (const auto status = os::ReadRegistry(device, "OpenHandles", openHandles); !status) {
-            LOG_WARNING("Failed to read %s from registry. Error %d", "OpenHandles", status.error);
+        if (const auto status = os::ReadRegistry(device, setting::OpenHandles.name, openHandles); !status) {
+            LOG_WARNING("Failed to read %s from registry. Error %d", setting::OpenHandles.name, status.error);
             openHandles = 0;
         }
         LOG_INFO("Open handles %d, GPS mode %d, Auto Sensing %s", openHandles, settings.mode,
