@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "Service/commands/commands.h"
+#include "Service/core/auto_connect.h"
 #include "Service/core/module_state.h"
 #include "Service/core/network_adapter.h"
 #include "Service/core/settings.h"
@@ -134,7 +135,7 @@ private:
             LOG_WARNING("Tried to connect while not ready for it");
             return Respond(context, TRV_ALREADY_CONNECTED_OR_CONNECTING);
         }
-        CGlobalSettings::SetIntegerValue("AutoConnect", 1);
+        auto_connect::OnClientConnect();
         return CMD_PENDING;
     }
 
@@ -152,7 +153,7 @@ private:
         if (IsInternal() && m_connect) {
             LOG_CRITICAL("System Failed to connect. Reset All...");
             LOG_CRITICAL("...Resetting AutoConnect to prevent cyclic restarts");
-            CGlobalSettings::SetIntegerValue("AutoConnect", 0);
+            auto_connect::OnAutomaticConnectFailed();
             return CMD_FAILED_CRITICAL;
         }
         return Respond(context, TRV_FAILED_TO_CONNECT);

@@ -378,7 +378,6 @@ private:
     void ResetState();
     ModulePresentState ReportedState(ModulePresentState state) const;
 
-    void DecideAutoConnectAfterHwRadioOff() const;
     void ForgetSim();
     void StoreImeiAndUpdateRadioState();
     /// True when the state has changed.

@@ -1,7 +1,7 @@
 // The registration with a network.
 
+#include "Service/core/auto_connect.h"
 #include "Service/core/module_state.h"
-#include "Service/core/settings.h"
 #include "debuglog/log.h"
 
 namespace trv {
@@ -125,17 +125,7 @@ void CModuleState::UpdateExtendedRegistration(int32_t serviceType, const std::st
 }
 
 void CModuleState::ConnectAutomatically() const {
-    const auto setting = CGlobalSettings::GetIntegerValue("AutoConnect");
-    if (!setting)
-        LOG_ERROR("Failed to read AutoConnect Setting");
-    int32_t autoConnect = setting.value_or(0);
-    if (autoConnect && CGlobalSettings::GetIntegerValue("DisableAutoConnect").value_or(0)) {
-        LOG_INFO("Autoconnect disabled - don't autoconnect even thought we were connected");
-        autoConnect = 0;
-        CGlobalSettings::SetIntegerValue("AutoConnect", 0);
-    }
-    LOG_INFO("AUTOCONNECT = %d", autoConnect);
-    if (!autoConnect || IsConnectionActive())
+    if (!auto_connect::IsWantedAfterRegistration() || IsConnectionActive())
         return;
 
     const auto connects = [](const CCmd& command) { return command.CmdId() == TRV_CMD_CONNECT_NDIS; };
