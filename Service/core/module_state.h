@@ -34,6 +34,21 @@ class CModuleState final : public ModuleModel {
         std::swap(field, value);
         return value;
     }
+    /// The one way for a change that reads some fields and writes others: `decide` reads and writes them in one
+    /// step under the lock, and returns what is to be done once the lock is released (commands to queue, events
+    /// to send, the registry), which the caller then does. Nothing can come in between, so no update made
+    /// meanwhile is lost.
+    template <class Decision>
+    auto Decide(Decision&& decide) {
+        const std::lock_guard lock{m_mutex};
+        return std::forward<Decision>(decide)();
+    }
+    /// The same for a decision that reads several fields and writes none.
+    template <class Decision>
+    auto Decide(Decision&& decide) const {
+        const std::lock_guard lock{m_mutex};
+        return std::forward<Decision>(decide)();
+    }
 
 public:
     using OptionalText = std::optional<std::string>;
@@ -442,6 +457,13 @@ private:
     std::mutex m_selectionMutex, m_statisticsMutex;
 
     void SelectCustomProfile(const ConnectionProfile& profile);
+
+    struct ConnectionChange {
+        bool causeChanged;
+        ConnectionState before;
+    };
+    ConnectionChange StoreConnectionState(ConnectionState state, int32_t cause);
+    void ActOnConnectionState(const ConnectionChange& change, ConnectionState state, int32_t cause);
     void SelectAutomaticProfile();
     /// Returns the start time, or -1 when the module has gone.
     int64_t BeginStatistics();
@@ -450,6 +472,15 @@ private:
     static void WriteNetStatistics(int64_t startTime, uint32_t duration);
 
     // GPS.
+    /// What follows from a new GPS status.
+    struct GpsChange {
+        bool fallBack = false, readPosition = false, changed = false;
+        bool laterEvent = false;  ///< Off with no fix interval: the event waits, since an "on" may follow.
+    };
+    /// Nothing when nothing has changed.
+    std::optional<GpsChange> DecideGpsStatus(int32_t mode, int32_t status, int32_t trackingStatus,
+                                             int32_t fallbackStatus, bool force);
+    void ActOnGpsStatus(const std::optional<GpsChange>& change);
     /// Sends the GPS event a little later, unless a newer change sends it first.
     void SendGPSEventLater();
     void CancelLaterGPSEvent();

@@ -12,12 +12,8 @@ constexpr uint32_t kAnswerWaitMs = 60000;
 }  // namespace
 
 void CModuleState::setInternetAvailable(bool available) {
-    {
-        const std::lock_guard lock{m_mutex};
-        if (m_internetAvailable == available)
-            return;
-        m_internetAvailable = available;
-    }
+    if (Write(m_internetAvailable, available) == available)
+        return;
     LOG_INFO("Internet is %s available", available ? "" : "not");
     Queue(Make().sendAtText(available ? "AT*EEGPSEEDATA=1\r\n" : "AT*EEGPSEEDATA=0\r\n"));
 }

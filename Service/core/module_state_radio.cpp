@@ -14,26 +14,29 @@ void CModuleState::UpdateCFUN(RadioState state, bool sendEvent) {
 }
 
 void CModuleState::UpdateLastKnownRadioState() {
-    std::unique_lock lock{m_mutex};
-    const RadioState state = m_radioState;
-    if (state == m_lastKnownRadioState)
-        return;
-    // Sleep and the switch turn the radio off too, but that is not the user's choice.
-    if (m_systemInSleep || m_wDisableState != W_DISABLE_DISABLED) {
-        LOG_INFO("Not updating last known radio state (%d->%d) (SystemInSleep %d, E2CFUN %d)",
-                 m_lastKnownRadioState, state, m_systemInSleep, m_wDisableState);
-        return;
-    }
-    LOG_INFO("Updating last known radio state (%d->%d)", m_lastKnownRadioState, state);
-    m_lastKnownRadioState = state;
-    lock.unlock();
-    if (!CGlobalSettings::Set(setting::LastKnownRadioState, state))
+    const auto stored = Decide([&]() -> std::optional<RadioState> {
+        const RadioState state = m_radioState;
+        if (state == m_lastKnownRadioState)
+            return std::nullopt;
+        // Sleep and the switch turn the radio off too, but that is not the user's choice.
+        if (m_systemInSleep || m_wDisableState != W_DISABLE_DISABLED) {
+            LOG_INFO("Not updating last known radio state (%d->%d) (SystemInSleep %d, E2CFUN %d)",
+                     m_lastKnownRadioState, state, m_systemInSleep, m_wDisableState);
+            return std::nullopt;
+        }
+        LOG_INFO("Updating last known radio state (%d->%d)", m_lastKnownRadioState, state);
+        m_lastKnownRadioState = state;
+        return state;
+    });
+    if (stored && !CGlobalSettings::Set(setting::LastKnownRadioState, *stored))
         LOG_ERROR("Failed to write last known radio state to registry");
 }
 
 void CModuleState::SetLastKnownRadioStateWhenWDisableToggled(RadioState state, WDisableState wDisable) {
-    const RadioState lastKnown = GetLastKnownRadioState();
-    const bool released = Read(m_wDisableState) == W_DISABLE_ENABLED && wDisable == W_DISABLE_DISABLED;
+    const auto [lastKnown, released] = Decide([&] {
+        return std::pair{m_lastKnownRadioState,
+                         m_wDisableState == W_DISABLE_ENABLED && wDisable == W_DISABLE_DISABLED};
+    });
     if (released && state != lastKnown && IsSettable(lastKnown))
         Queue(Make().setRadioState(lastKnown));
 }
