@@ -56,7 +56,7 @@ struct ListSetting {
 
 /// The values that the service reads and writes, each with its type (the kind of setting), its default and its
 /// limits; docs/settings.md tells what they mean. Where an absent value is not applied at all, its users ask
-/// for it with CGlobalSettings::Read() and do nothing without it.
+/// for it with CGlobalSettings::Read() and do nothing without it. The log library reads its own three.
 namespace setting {
 
 inline constexpr std::string_view kDefaultsKey = "Software\\Trelvane\\DefaultValues\\";
