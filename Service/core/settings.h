@@ -110,7 +110,8 @@ inline constexpr IntegerSetting SuplEnabled{"SuplEnabled", 0};
 inline constexpr IntegerSetting SuplAllowNI{"SuplAllowNI", 0};
 inline constexpr IntegerSetting SuplProfileId{"SuplProfileId", 0};
 inline constexpr IntegerSetting AssistedGPSDownloadEventEnabled{"AssistedGPSDownloadEventEnabled", 0};
-inline constexpr TextSetting LtoUrl{"LtoUrl", 401};
+/// 400 characters, each two bytes as stored, and the end.
+inline constexpr TextSetting LtoUrl{"LtoUrl", 2 * (400 + 1)};
 inline constexpr IntegerSetting LtoUpdateInterval{"LtoUpdateInterval", 12, 1, 24};
 /// In bytes: the provider's key block and the DES key with its initialisation vector, in hexadecimal.
 inline constexpr TextSetting LtoKeyBlock{"LtoKeyBlock", 2 * (2 * 280 + 1)};
