@@ -159,28 +159,7 @@ public:
 
     static CGlobalSettings& GetInstance();
 
-    static std::optional<int32_t> GetInteger(std::string_view key, std::string_view name);
-    static bool SetInteger(std::string_view key, std::string_view name, int32_t value);
-    static std::optional<int32_t> GetIntegerValue(std::string_view name) {
-        return GetInteger(kServiceKey, name);
-    }
-    static bool SetIntegerValue(std::string_view name, int32_t value) {
-        return SetInteger(kServiceKey, name, value);
-    }
-    static std::optional<uint64_t> GetInteger64(std::string_view name);
-    static bool SetInteger64(std::string_view name, uint64_t value);
-
-    // `maxBytes` bounds the stored UTF-16 text with its terminator: 40 allows 19 characters.
-    static std::optional<std::u16string> GetStringWithPath16(std::string_view key, std::string_view name,
-                                                             size_t maxBytes);
-    static std::optional<std::u16string> GetString16(std::string_view name, size_t maxBytes);
-    static bool SetString16(std::string_view name, std::u16string_view text);
-    static std::optional<std::string> GetStringWithPath(std::string_view key, std::string_view name,
-                                                        size_t maxBytes);
-    static std::optional<std::string> GetString(std::string_view name, size_t maxBytes);
-    static bool SetString(std::string_view name, std::string_view text);
-
-    // ---- The values of the table above ----
+    // ---- The values of the table above: every read and write goes through their entries ----
 
     /// The stored value, or nothing when it cannot be read.
     static std::optional<int32_t> Read(const IntegerSetting& setting) {
@@ -261,6 +240,28 @@ public:
     void AppendNetStatistics(const FinishedConnection& connection);
 
 private:
+    // By name, for the entries alone.
+    static std::optional<int32_t> GetInteger(std::string_view key, std::string_view name);
+    static bool SetInteger(std::string_view key, std::string_view name, int32_t value);
+    static std::optional<int32_t> GetIntegerValue(std::string_view name) {
+        return GetInteger(kServiceKey, name);
+    }
+    static bool SetIntegerValue(std::string_view name, int32_t value) {
+        return SetInteger(kServiceKey, name, value);
+    }
+    static std::optional<uint64_t> GetInteger64(std::string_view name);
+    static bool SetInteger64(std::string_view name, uint64_t value);
+
+    // `maxBytes` bounds the stored UTF-16 text with its terminator: 40 allows 19 characters.
+    static std::optional<std::u16string> GetStringWithPath16(std::string_view key, std::string_view name,
+                                                             size_t maxBytes);
+    static std::optional<std::u16string> GetString16(std::string_view name, size_t maxBytes);
+    static bool SetString16(std::string_view name, std::u16string_view text);
+    static std::optional<std::string> GetStringWithPath(std::string_view key, std::string_view name,
+                                                        size_t maxBytes);
+    static std::optional<std::string> GetString(std::string_view name, size_t maxBytes);
+    static bool SetString(std::string_view name, std::string_view text);
+
     CGlobalSettings();
     void BuildProfileList();
     void ReadCustomProfileList();
