@@ -16,26 +16,27 @@ Value OnlyFlag(int32_t value) {
 
 struct Setting {
     uint32_t getId, setId;
-    const char* name;
+    const IntegerSetting& value;
     int32_t (*toClient)(int32_t stored) = [](int32_t stored) { return stored; };
     /// Nothing for a value that is refused.
     Value (*toStore)(int32_t given) = OnlyFlag;
 };
 
 constexpr Setting kSettings[] = {
-    {TRV_CMD_CONFIG_GET_AUTOCONNECT_STARTUP, TRV_CMD_CONFIG_SET_AUTOCONNECT_STARTUP, "AutoConnectStartup"},
+    {TRV_CMD_CONFIG_GET_AUTOCONNECT_STARTUP, TRV_CMD_CONFIG_SET_AUTOCONNECT_STARTUP,
+     setting::AutoConnectStartup},
     {TRV_CMD_CONFIG_GET_ALLOW_AUTOCONNECT_AFTER_SLEEP, TRV_CMD_CONFIG_SET_ALLOW_AUTOCONNECT_AFTER_SLEEP,
-     "AllowAutoConnectAfterSleep"},
+     setting::AllowAutoConnectAfterSleep},
     {TRV_CMD_CONFIG_GET_KEEP_RADIOSTATE_DURING_SLEEP, TRV_CMD_CONFIG_SET_KEEP_RADIOSTATE_DURING_SLEEP,
-     "KeepRadioStateDuringSleep"},
+     setting::KeepRadioStateDuringSleep},
     // Older clients know the same setting as the radio state to sleep in.
-    {TRV_CMD_CONFIG_GET_SLEEP_CFUN, TRV_CMD_CONFIG_SET_SLEEP_CFUN, "KeepRadioStateDuringSleep",
+    {TRV_CMD_CONFIG_GET_SLEEP_CFUN, TRV_CMD_CONFIG_SET_SLEEP_CFUN, setting::KeepRadioStateDuringSleep,
      [](int32_t keep) -> int32_t { return keep ? RADIO_ON : RADIO_OFF; },
      [](int32_t given) {
          const auto state = static_cast<RadioState>(given);
          return IsSettable(state) ? Value{IsRadioOn(state)} : std::nullopt;
      }},
-    {TRV_CMD_CONFIG_GET_SHUTDOWN_CFUN, TRV_CMD_CONFIG_SET_SHUTDOWN_CFUN, "ShutdownCFUN",
+    {TRV_CMD_CONFIG_GET_SHUTDOWN_CFUN, TRV_CMD_CONFIG_SET_SHUTDOWN_CFUN, setting::ShutdownCFUN,
      [](int32_t stored) -> int32_t { return stored == CGlobalSettings::kKeepRadioAtShutdown; },
      [](int32_t keep) {
          return OnlyFlag(keep) ? Value{keep ? CGlobalSettings::kKeepRadioAtShutdown : int32_t{RADIO_OFF}}
@@ -68,14 +69,14 @@ private:
                         CmdId());
 
         if (CmdId() == m_setting->getId) {
-            const Value stored = CGlobalSettings::GetIntegerValue(m_setting->name);
+            const Value stored = CGlobalSettings::Read(m_setting->value);
             return stored ? Respond(context, TRV_NO_ERRORS, Words(m_setting->toClient(*stored)))
                           : Respond(context, TRV_INTERNAL_ERROR, Words(0));
         }
         const Value value = in.Done() ? m_setting->toStore(given) : std::nullopt;
         if (!value)
             return Respond(context, TRV_INVALID_PARAMETER);
-        const bool written = CGlobalSettings::SetIntegerValue(m_setting->name, *value);
+        const bool written = CGlobalSettings::Set(m_setting->value, *value);
         return Respond(context, written ? TRV_NO_ERRORS : TRV_INTERNAL_ERROR);
     }
 

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "Service/commands/commands.h"
+#include "Service/core/auto_connect.h"
 #include "Service/core/module_state.h"
 #include "Service/core/network_adapter.h"
 #include "Service/core/settings.h"
@@ -23,7 +24,7 @@ constexpr int32_t kPrimaryApn = 1;
 constexpr int32_t kSecondaryApn = 2;
 
 int32_t LastSuccessfulApn() {
-    return CGlobalSettings::GetIntegerValue("LastSuccessfulApn") == kSecondaryApn ? kSecondaryApn : kPrimaryApn;
+    return CGlobalSettings::Get(setting::LastSuccessfulApn) == kSecondaryApn ? kSecondaryApn : kPrimaryApn;
 }
 
 std::string RemoveSpaces(std::string text) {
@@ -133,7 +134,7 @@ private:
             LOG_WARNING("Tried to connect while not ready for it");
             return Respond(context, TRV_ALREADY_CONNECTED_OR_CONNECTING);
         }
-        CGlobalSettings::SetIntegerValue("AutoConnect", 1);
+        auto_connect::OnClientConnect();
         return CMD_PENDING;
     }
 
@@ -151,7 +152,7 @@ private:
         if (IsInternal() && m_connect) {
             LOG_CRITICAL("System Failed to connect. Reset All...");
             LOG_CRITICAL("...Resetting AutoConnect to prevent cyclic restarts");
-            CGlobalSettings::SetIntegerValue("AutoConnect", 0);
+            auto_connect::OnAutomaticConnectFailed();
             return CMD_FAILED_CRITICAL;
         }
         return Respond(context, TRV_FAILED_TO_CONNECT);
@@ -246,7 +247,7 @@ private:
 
     void Process_Connected(CModuleState& state) {
         if (const int32_t apnIndex = state.GetApnIndex(); apnIndex != 0) {
-            CGlobalSettings::SetIntegerValue("LastSuccessfulApn", apnIndex);
+            CGlobalSettings::Set(setting::LastSuccessfulApn, apnIndex);
             LOG_INFO(
                 "Connection ok from module (old state %d) - Setting last successful APN to current connect APN %d",
                 m_before, apnIndex);

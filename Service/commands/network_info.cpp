@@ -129,18 +129,17 @@ private:
     CmdProcessResult Process(CommandContext& context) override {
         CDataCache& cache = context.dataCache;
         if (!cache.GetStringById(CmdId()))
-            cache.AddStringById(CmdId(), ReadVersion(context.moduleState.IsBrisel()).value_or("Unknown"));
+            cache.AddStringById(CmdId(), ReadVersion(context.moduleState.IsBrisel())
+                                             .value_or(std::string{setting::DriverVersion.fallback}));
         return Respond(context, TRV_NO_ERRORS, StringPayload(cache.GetStringById(CmdId())));
     }
 
     static std::optional<std::string> ReadVersion(bool older) {
-        constexpr size_t kMaxBytes = 128;
         if (!older)
-            return CGlobalSettings::GetString("DriverVersion", kMaxBytes);
+            return CGlobalSettings::Read(setting::DriverVersion);
         // The older module's drivers came in a package of their own, which one notebook maker renamed.
-        for (const char* key :
-             {"SOFTWARE\\Velmark\\WirelessModule\\", "SOFTWARE\\MARWICK\\MobileBroadbandDevice\\"}) {
-            if (auto version = CGlobalSettings::GetStringWithPath(key, "Version", kMaxBytes))
+        for (const TextSetting& key : setting::OlderDriverVersions) {
+            if (auto version = CGlobalSettings::Read(key))
                 return version;
         }
         return std::nullopt;

@@ -252,7 +252,7 @@ private:
             }
             LOG_INFO("Custom Profile OK: Name=%s, apn=%s", profile->szProfileName, profile->szApn);
         }
-        if (!CGlobalSettings::SetIntegerValue("ProfileId", id))
+        if (!CGlobalSettings::Set(setting::ProfileId, id))
             return Respond(context, TRV_INTERNAL_ERROR);
         context.moduleState.SearchFindAndSetAnApnIfPossible();
         LOG_INFO("Successfully set current profile (id %d)", id);

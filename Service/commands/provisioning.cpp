@@ -128,7 +128,7 @@ private:
             return;
         }
         profile.nProfileId = *id;
-        CGlobalSettings::SetIntegerValue("ProfileId", *id);
+        CGlobalSettings::Set(setting::ProfileId, *id);
         state.SetProfileStatus(MANUAL_PROFILE_SET_PROVISIONING, &profile);
     }
 

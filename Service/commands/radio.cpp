@@ -42,7 +42,7 @@ private:
         if (m_firstStart) {
             LOG_INFO("Very first startup. Radio CFUN=1 specified");
             m_moduleLogic = 3;
-            CGlobalSettings::SetIntegerValue("UseModuleRadioLogic", m_moduleLogic);
+            CGlobalSettings::Set(setting::UseModuleRadioLogic, m_moduleLogic);
         }
         return CMD_PENDING;
     }
@@ -91,7 +91,7 @@ private:
         LOG_ERROR(
             "Failed to get EERPOL (#%d) => Stop using Module Logic => Falling back to Trelvane Last Known CFUN",
             m_moduleLogic);
-        CGlobalSettings::SetIntegerValue("UseModuleRadioLogic", m_moduleLogic);
+        CGlobalSettings::Set(setting::UseModuleRadioLogic, m_moduleLogic);
         state.SetUseModuleRadioLogic(0);
         m_policy = nullptr;
     }
@@ -166,7 +166,7 @@ private:
     }
 
     static std::string ShutdownText() {
-        const int32_t setting = CGlobalSettings::GetIntegerValue("ShutdownCFUN").value_or(RADIO_OFF);
+        const int32_t setting = CGlobalSettings::Get(setting::ShutdownCFUN);
         if (setting == CGlobalSettings::kKeepRadioAtShutdown) {
             LOG_INFO("Shutdown: Leaving the radio state alone");
             return "AT\r\n";
@@ -177,7 +177,7 @@ private:
     }
 
     static std::string SuspendText() {
-        if (CGlobalSettings::GetIntegerValue("KeepRadioStateDuringSleep").value_or(0)) {
+        if (CGlobalSettings::Get(setting::KeepRadioStateDuringSleep)) {
             LOG_INFO("Keep existing radio state for pre-suspend");
             return "";
         }

@@ -1,8 +1,8 @@
 #include "Service/commands/set_generic.h"
 
 #include "Service/commands/commands.h"
+#include "Service/core/auto_connect.h"
 #include "Service/core/module_state.h"
-#include "Service/core/settings.h"
 #include "Service/link/at_text.h"
 #include "debuglog/log.h"
 
@@ -39,7 +39,7 @@ std::string CCmdSetGeneric::BuildAtText(CommandContext& context) {
     case TRV_CMD_SET_RSSI_REPORTING:
         return SetupCmd_SetRssiReporting();
     case TRV_CMD_DISCONNECT:
-        CGlobalSettings::SetIntegerValue("AutoConnect", 0);
+        auto_connect::OnDisconnect();
         context.moduleState.SetApnIndex(0);
         return "AT*ENAP=0\r\n";
     case TRV_CMD_GPS_SUPL_NOTIFICATION_RESPONSE:

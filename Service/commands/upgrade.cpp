@@ -15,7 +15,6 @@
 namespace trv {
 namespace {
 
-constexpr char kInstallOptions[] = "UpgradeInstallOptions";
 constexpr size_t kMaxInfoLine = 800;
 
 /// The upgrade states of the module that are not the package's to judge.
@@ -75,12 +74,12 @@ void Announce(CModuleUpgrade& upgrade, UpgradeType type) {
 }
 
 void ResetModule(CommandContext& context) {
-    CGlobalSettings::SetIntegerValue(kInstallOptions, 0);
+    CGlobalSettings::Set(setting::UpgradeInstallOptions, 0);
     context.cmdHandler.AddCommandToQueue(context.cmdHandler.Make().setGeneric(TRV_CMD_RESET_MODULE));
 }
 
 int32_t GetInstallFlag() {
-    const auto flag = CGlobalSettings::GetIntegerValue(kInstallOptions);
+    const auto flag = CGlobalSettings::Read(setting::UpgradeInstallOptions);
     if (!flag)
         LOG_WARNING("Get upgrade registry install flags failed");
     return flag.value_or(0);
@@ -214,7 +213,7 @@ private:
     /// There may be nobody logged on yet to ask.
     void CheckAtStartup(CommandContext& context) {
         m_installFlag = 1;
-        CGlobalSettings::SetIntegerValue(kInstallOptions, m_installFlag);
+        CGlobalSettings::Set(setting::UpgradeInstallOptions, m_installFlag);
         LOG_INFO("Trelvane start, dll found, set install flag SILENT");
         CModuleUpgrade& upgrade = context.moduleUpgrade;
         if (upgrade.IsUpgradeInfoGathered())

@@ -8,9 +8,6 @@
 namespace trv {
 namespace {
 
-constexpr char kCause[] = "WakeCause";
-constexpr char kMethod[] = "WakeMethod";
-
 struct WakeConfig {
     int32_t cause = 0;
     int32_t method = 0;
@@ -20,7 +17,7 @@ struct WakeConfig {
 
 /// Null when waking is possible.
 const char* WhyNoWake(const CModuleState& state) {
-    if (CGlobalSettings::GetInteger(CGlobalSettings::kWakeKey, "WakeEnableWakePin").value_or(0) == 0)
+    if (CGlobalSettings::Get(setting::WakeEnableWakePin) == 0)
         return "wake using wake pin not supported";
     return state.IsWakeSupported() ? nullptr : "wake not supported in module";
 }
@@ -28,7 +25,7 @@ const char* WhyNoWake(const CModuleState& state) {
 /// A value that cannot be read stays 0, and makes the result false. A client's question ends at the first
 /// such value, so that the log tells only of that one.
 bool LoadWakeConfig(WakeConfig& config, bool endAtMissing) {
-    const auto cause = CGlobalSettings::GetInteger(CGlobalSettings::kWakeKey, kCause);
+    const auto cause = CGlobalSettings::Read(setting::WakeCause);
     if (!cause) {
         LOG_WARNING("Get wake config command - failed retrieving wake cause");
         if (endAtMissing) {
@@ -36,7 +33,7 @@ bool LoadWakeConfig(WakeConfig& config, bool endAtMissing) {
             return false;
         }
     }
-    const auto method = CGlobalSettings::GetInteger(CGlobalSettings::kWakeKey, kMethod);
+    const auto method = CGlobalSettings::Read(setting::WakeMethod);
     if (!method)
         LOG_WARNING("Get wake config command - failed retrieving wake method");
     config = {cause.value_or(0), method.value_or(0)};
@@ -114,8 +111,8 @@ private:
             return CMD_COMPLETED;
         if (result == TRV_NO_ERRORS) {
             LOG_INFO("Saving wake config (cause %d, method %d)", m_config.cause, m_config.method);
-            if (!CGlobalSettings::SetInteger(CGlobalSettings::kWakeKey, kCause, m_config.cause) ||
-                !CGlobalSettings::SetInteger(CGlobalSettings::kWakeKey, kMethod, m_config.method))
+            if (!CGlobalSettings::Set(setting::WakeCause, m_config.cause) ||
+                !CGlobalSettings::Set(setting::WakeMethod, m_config.method))
                 result = TRV_INTERNAL_ERROR;
         }
         if (result != TRV_NO_ERRORS)

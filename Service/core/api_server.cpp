@@ -13,8 +13,6 @@ namespace {
 
 constexpr int kLogComponent = log::kService;
 
-constexpr int kDefaultClients = 7;
-constexpr int kMaxClients = 20;
 constexpr int kBacklog = 5;
 constexpr uint32_t kSelectTimeoutMs = 5000;
 constexpr uint32_t kStopWaitMs = 10000;
@@ -39,8 +37,8 @@ CApiInterface::~CApiInterface() {
 
 int CApiInterface::Start(RequestHandler handler) {
     m_handler = std::move(handler);
-    const int clients = CGlobalSettings::GetIntegerValue("NCoreClients").value_or(kDefaultClients);
-    m_slots = std::vector<CClientHandler>(std::clamp(clients, 1, kMaxClients));
+    const int clients = CGlobalSettings::Get(setting::NCoreClients);
+    m_slots = std::vector<CClientHandler>(static_cast<size_t>(clients));
     LOG_INFO("Core configured to support up to %d client(s)", m_slots.size());
 
     if (!m_sockets.emplace()) {
@@ -63,10 +61,10 @@ int CApiInterface::SetupServerSocket() {
         LOG_CRITICAL("SetupServerSocket: socket failed");
         return -2;
     }
-    const std::optional<int32_t> setting = CGlobalSettings::GetIntegerValue("Port");
-    if (!setting)
+    const std::optional<int32_t> stored = CGlobalSettings::Read(setting::Port);
+    if (!stored)
         LOG_ERROR("Failed to read port number from NVmem");
-    const int32_t wanted = setting.value_or(kDefaultPort);
+    const int32_t wanted = stored.value_or(setting::Port.fallback);
 
     if (!listener.Bind(static_cast<uint16_t>(wanted))) {
         LOG_WARNING("SetupServerSocket: bind failed, trying new port");
@@ -78,7 +76,7 @@ int CApiInterface::SetupServerSocket() {
     const uint16_t port = listener.LocalPort();
     if (port != wanted) {
         LOG_INFO("SetupServerSocket: New port number is %d", port);
-        if (!CGlobalSettings::SetIntegerValue("Port", port))
+        if (!CGlobalSettings::Set(setting::Port, port))
             LOG_ERROR("Failed to write port number to NVmem");
     }
     if (!listener.Listen(kBacklog)) {

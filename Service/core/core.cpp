@@ -1,6 +1,7 @@
 // The loop, the commands' steps and the gate that requests pass.
 
 #include "Service/core/core.h"
+#include "Service/core/auto_connect.h"
 
 #include "Service/core/settings.h"
 #include "Service/core/upgrade_watch.h"
@@ -50,10 +51,8 @@ void CCore::Run(const PacketSink& respond) {
 }
 
 void CCore::ApplyStartupSettings() {
-    if (const auto atStart = CGlobalSettings::GetIntegerValue("AutoConnectStartup");
-        atStart == 0 || atStart == 1)
-        CGlobalSettings::SetIntegerValue("AutoConnect", *atStart);
-    if (const auto radio = CGlobalSettings::GetIntegerValue("LastKnownRadioState")) {
+    auto_connect::ApplyStartupSetting();
+    if (const auto radio = CGlobalSettings::Read(setting::LastKnownRadioState)) {
         LOG_AS(kRun, log::kInfo, "Last Known RadioState is %d", *radio);
         m_moduleState.SetLastKnownRadioState(static_cast<RadioState>(*radio));
     }

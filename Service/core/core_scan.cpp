@@ -97,8 +97,7 @@ void CCore::StartModule() {
         LOG_INFO("Brisel: Wait extra time.");
         Pause(2000);
     }
-    const int64_t rest =
-        int64_t{CGlobalSettings::GetIntegerValue("StartupDelay").value_or(0)} - int64_t{polls} * kPollMs;
+    const int64_t rest = int64_t{CGlobalSettings::Get(setting::StartupDelay)} - int64_t{polls} * kPollMs;
     if (rest > 100 && rest < 20000) {
         LOG_INFO("Adding extra startup sleep of %d ms", static_cast<int>(rest));
         Pause(static_cast<uint32_t>(rest));

@@ -1,27 +1,13 @@
 // Power and device events. They are handled on the caller's thread, while the loop runs.
 
+#include "Service/core/auto_connect.h"
 #include "Service/core/core.h"
-#include "Service/core/settings.h"
 #include "debuglog/log.h"
 
 namespace trv {
 namespace {
 
 constexpr int kRemovalDelayMs = 5000;
-
-void DecideAutoConnectAfterSleep() {
-    const auto autoConnect = CGlobalSettings::GetIntegerValue("AutoConnect");
-    const auto allowed = CGlobalSettings::GetIntegerValue("AllowAutoConnectAfterSleep");
-    if (!autoConnect || !allowed) {
-        LOG_WARNING("Failed to read %s or %s from the registry", "AutoConnect", "AllowAutoConnectAfterSleep");
-    } else if (autoConnect == 1 && allowed == 0) {
-        if (CGlobalSettings::SetIntegerValue("AutoConnect", 0))
-            LOG_INFO("Auto connect is not allowed when resume after sleep, setting auto connect to 0");
-        else
-            LOG_WARNING("Failed to set %s to 0 in the registry", "AutoConnect");
-    }
-    LOG_INFO("Auto connect after sleep: %d", CGlobalSettings::GetIntegerValue("AutoConnect").value_or(0));
-}
 
 }  // namespace
 
@@ -91,7 +77,7 @@ void CCore::Resume() {
         m_cmdHandler.AddCommandToQueue(m_catalog.getInt(TRV_CMD_GET_CONNECTION_STATE));
         m_moduleState.SetPrepareForSleep(true);
     }
-    DecideAutoConnectAfterSleep();
+    auto_connect::DecideAfterSleep();
     if (m_moduleState.IsPrepareForSleep())
         LOG_WARNING("Didn't have time to prepare for sleep properly - do it now instead.");
     m_moduleState.CloseDownIfPreparingForSleep(SYS_SUSPEND);

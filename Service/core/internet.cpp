@@ -15,8 +15,6 @@ namespace {
 
 constexpr int kRetries = 20;
 constexpr uint32_t kPollMs = 10000;
-/// In bytes: 511 characters and their end.
-constexpr size_t kMaxProxyBytes = 1024;
 
 /// Only one monitor owns the events at a time.
 struct MonitorThread {
@@ -126,9 +124,9 @@ bool StopConnectionDetection(CModuleState& moduleState) {
 }
 
 std::optional<std::string> GetProxyFromSettings() {
-    auto proxy = CGlobalSettings::GetString16("ManualProxy", kMaxProxyBytes);
+    auto proxy = CGlobalSettings::ReadWide(setting::ManualProxy);
     if (!proxy)
-        proxy = CGlobalSettings::GetString16("Proxy", kMaxProxyBytes);
+        proxy = CGlobalSettings::ReadWide(setting::Proxy);
     if (!proxy || proxy->empty())
         return std::nullopt;
     if (proxy->back() == u'/')

@@ -2,6 +2,8 @@
 
 #include "Service/core/module_state.h"
 
+#include <utility>
+
 #include "Service/core/settings.h"
 #include "Service/link/transport.h"
 #include "debuglog/log.h"
@@ -31,12 +33,14 @@ void CModuleState::SetModulePresentState(ModulePresentState state) {
 // Clients get no event here: they learn of it from InitializationDone().
 void CModuleState::OnModuleReady() {
     m_cmdHandler.CancelAllPendingCommands();
-    Write(m_live.moduleAvailableTime, os::UnixTime());
-    Write(m_initializationDone, false);
-    const bool initialisedBefore = Read(m_isInitialized);
+    const bool initialisedBefore = Decide([&] {
+        m_live.moduleAvailableTime = os::UnixTime();
+        m_initializationDone = false;
+        return m_isInitialized;
+    });
 
     Queue(Make().profileDeletionWorkaround());
-    SetUseModuleRadioLogic(CGlobalSettings::GetIntegerValue("UseModuleRadioLogic").value_or(0));
+    SetUseModuleRadioLogic(CGlobalSettings::Get(setting::UseModuleRadioLogic));
     Queue(Make().radioLogic(initialisedBefore, GetUseModuleRadioLogic()));
     const auto tellMonitors = [&](Monitor::Startup step) {
         for (const auto& monitor : Make().monitors) {
@@ -79,25 +83,22 @@ void CModuleState::StopMonitors() {
 }
 
 void CModuleState::ResetState() {
-    {
-        // The GPS's PGPS support, the mode last set on the older module and the wish for a position stay; in
-        // one step, so that a change of them meanwhile is not lost.
-        const std::lock_guard lock{m_mutex};
-        Live next;
+    // The GPS's PGPS support, the mode last set on the older module and the wish for a position stay.
+    Live next;
+    Decide([&] {
         next.gpsSupport[3] = m_live.gpsSupport[3];
         next.briselGpsStandalone = m_live.briselGpsStandalone;
         next.briselGpsLto = m_live.briselGpsLto;
         next.gpsPositionWanted = m_live.gpsPositionWanted;
         m_live = std::move(next);
-    }
+    });
     RefuseOpenQuestion();
     // The next module has to be told afresh.
     Write(m_internetAvailable, false);
 }
 
 void CModuleState::InitializationDone() {
-    Write(m_isInitialized, true);
-    Write(m_initializationDone, true);
+    Decide([&] { m_isInitialized = m_initializationDone = true; });
     LOG_INFO(">> Broadcast: TRV_EVENT_INITIALIZATION_DONE");
     Send(CommandPacket::Event(TRV_EVENT_INITIALIZATION_DONE));
     SendCfunEvent();
@@ -119,12 +120,16 @@ void CModuleState::UpdatePowerState(SystemEvent event) {
     Write(m_systemInSleep, true);
     EndStatistics();
     TP_CloseDevice();
-    if (Write(m_live.connectionState, CONNECTION_DISCONNECTED) != CONNECTION_DISCONNECTED ||
-        Read(m_live.announcedConnectionState) != CONNECTION_DISCONNECTED) {
-        Write(m_live.lastConnectionResult, TRV_IMPLICITY_DETATCHED);
-        Write(m_live.ipAddress, kNoAddress);
+    const bool wasConnected = Decide([&] {
+        if (std::exchange(m_live.connectionState, CONNECTION_DISCONNECTED) == CONNECTION_DISCONNECTED &&
+            m_live.announcedConnectionState == CONNECTION_DISCONNECTED)
+            return false;
+        m_live.lastConnectionResult = TRV_IMPLICITY_DETATCHED;
+        m_live.ipAddress = kNoAddress;
+        return true;
+    });
+    if (wasConnected)
         SendConnectionEvent();
-    }
     SetModulePresentState(MODULE_STATE_ABSENT);
     ResetState();
 }

@@ -34,6 +34,21 @@ class CModuleState final : public ModuleModel {
         std::swap(field, value);
         return value;
     }
+    /// The one way for a change that reads some fields and writes others: `decide` reads and writes them in one
+    /// step under the lock, and returns what is to be done once the lock is released (commands to queue, events
+    /// to send, the registry), which the caller then does. Nothing can come in between, so no update made
+    /// meanwhile is lost.
+    template <class Decision>
+    auto Decide(Decision&& decide) {
+        const std::lock_guard lock{m_mutex};
+        return std::forward<Decision>(decide)();
+    }
+    /// The same for a decision that reads several fields and writes none.
+    template <class Decision>
+    auto Decide(Decision&& decide) const {
+        const std::lock_guard lock{m_mutex};
+        return std::forward<Decision>(decide)();
+    }
 
 public:
     using OptionalText = std::optional<std::string>;
@@ -329,17 +344,20 @@ private:
         std::string lac;
     };
 
-    /// What holds only while the module is there: ResetState() returns it to these values, but for the PGPS
-    /// support, the older module's GPS mode and the wish for a position.
+    /// What holds only while the module is there, by subject: ResetState() returns it to these values, but for
+    /// the PGPS support, the older module's GPS mode and the wish for a position.
     struct Live {
+        // Presence and power.
         int64_t moduleAvailableTime = 0;
         bool transparentChannelMode = false;
         bool wakeSupported = false;
 
+        // SIM.
         SimLockState simLockState = SIM_UNKNOWN;
         SimLockState rawSimLockState = SIM_UNKNOWN;
         ServiceProvider provider;
 
+        // Registration.
         AttachMode attachMode = ATTACH_UNKNOWN;
         RegistrationState csRegistration = REG_UNKNOWN;
         RegistrationState psRegistration = REG_UNKNOWN;
@@ -347,6 +365,7 @@ private:
         int32_t serviceType = 0;
         Network network;
 
+        // Connection.
         ConnectionState connectionState = CONNECTION_DISCONNECTED;
         /// What clients were last told, which lags behind while a follow-up command waits in the queue.
         ConnectionState announcedConnectionState = CONNECTION_DISCONNECTED;
@@ -354,6 +373,7 @@ private:
         ErrorCode lastConnectionResult = TRV_NO_ERRORS;
         std::string ipAddress = kNoAddress;
 
+        // GPS.
         GpsMode gpsMode = GPS_MODE_UNKNOWN;
         GpsStatus gpsStatus = GPS_STATUS_UNKNOWN;
         int32_t gpsTrackingStatus = -1;
@@ -365,6 +385,7 @@ private:
         bool briselGpsLto = false;
         bool gpsPositionWanted = false;
 
+        // Messages.
         OptionalText smsServiceCenter;
     };
 
@@ -373,34 +394,23 @@ private:
     /// False when there is nobody to send to yet.
     bool Send(const CommandPacket& packet) const;
 
+    CCmdHandler& m_cmdHandler;
+    CDataCache& m_dataCache;
+    mutable std::recursive_mutex m_mutex;
+    PacketSink m_clientCallback;
+    Live m_live;
+
+    // ---- Presence and power ----
+
     void OnModuleReady();
     void OnModuleAbsent();
     void ResetState();
     ModulePresentState ReportedState(ModulePresentState state) const;
 
-    void DecideAutoConnectAfterHwRadioOff() const;
-    void ForgetSim();
-    void StoreImeiAndUpdateRadioState();
-    /// True when the state has changed.
-    bool StoreRegistration(RegistrationState& field, Cell& cell, RegistrationState state,
-                           std::string_view cellId, std::string_view lac);
-    /// True while the registration cannot be resolved; SetAttachMode() comes back to it.
-    bool AwaitAttachMode();
-    void UpdateRegistrationStateCurrent();
-    void QueueRegistrationFollowUp() const;
-    void ConnectAutomatically() const;
-
-    CCmdHandler& m_cmdHandler;
-    CDataCache& m_dataCache;
     /// These two each make a sequence of changes one step. They are taken in this order, and before `m_mutex`.
     std::recursive_mutex m_powerMutex;
     std::mutex m_presenceMutex;
     bool m_monitorsStopped = false;
-
-    mutable std::recursive_mutex m_mutex;
-    PacketSink m_clientCallback;
-    Live m_live;
-
     ModulePresentState m_presentState = MODULE_STATE_ABSENT;
     bool m_isInitialized = false;       ///< A module has been set up since the service started.
     bool m_initializationDone = false;  ///< This one has.
@@ -410,24 +420,63 @@ private:
     bool m_brisel = false;
     bool m_echoEnabled = true;
 
+    // ---- Radio ----
+
     RadioState m_radioState = RADIO_UNKNOWN;
     RadioState m_lastKnownRadioState = RADIO_UNKNOWN;
     WDisableState m_wDisableState = W_DISABLE_UNKNOWN;
     int32_t m_useModuleRadioLogic = 0;
 
+    // ---- SIM ----
+
+    void ForgetSim();
+    void StoreImeiAndUpdateRadioState();
+
     std::string m_imei, m_imsi, m_iccid, m_imsiMcc, m_imsiMnc;
     int32_t m_mncLength = 0;
     CspState m_cspPlmnModeState = CSP_NOT_READ;
     bool m_manualSelectionAllowed = false;
+
+    // ---- Registration ----
+
+    /// True when the state has changed.
+    bool StoreRegistration(RegistrationState& field, Cell& cell, RegistrationState state,
+                           std::string_view cellId, std::string_view lac);
+    /// True while the registration cannot be resolved; SetAttachMode() comes back to it.
+    bool AwaitAttachMode();
+    void UpdateRegistrationStateCurrent();
+    void QueueRegistrationFollowUp() const;
+    void ConnectAutomatically() const;
+
     Cell m_csCell, m_psCell, m_cell;
 
+    // ---- Profiles ----
+
+    void SelectCustomProfile(const ConnectionProfile& profile);
+    void SelectAutomaticProfile();
+
+    /// Makes a choice of profile one step. Taken after `m_presenceMutex` and before `m_mutex`.
+    std::mutex m_selectionMutex;
     ProfileStatus m_profileStatus = NO_PROFILE_SET;
     ConnectionProfile m_currentProfile{.nProfileId = -1};
     std::vector<ConnectionProfile> m_profileMatches;
     ProfileStatus m_suplProfileStatus = NO_PROFILE_SET;
     SuplProfile m_suplProfile;
 
-    // Connection.
+    // ---- Connection ----
+
+    struct ConnectionChange {
+        bool causeChanged;
+        ConnectionState before;
+    };
+    ConnectionChange StoreConnectionState(ConnectionState state, int32_t cause);
+    void ActOnConnectionState(const ConnectionChange& change, ConnectionState state, int32_t cause);
+    /// Returns the start time, or -1 when the module has gone.
+    int64_t BeginStatistics();
+    /// False when they were not running.
+    bool EndStatistics();
+    static void WriteNetStatistics(int64_t startTime, uint32_t duration);
+
     std::string m_primaryDns = kNoAddress;
     std::string m_secondaryDns = kNoAddress;
     int32_t m_apnIndex = 0;
@@ -436,43 +485,50 @@ private:
         int64_t startTime;
         uint32_t startTick;
     };
+    /// Makes the start or end of the statistics one step. Taken after `m_presenceMutex` and before `m_mutex`.
+    std::mutex m_statisticsMutex;
     std::optional<Session> m_session;  ///< While statistics run.
     uint32_t m_lastConnectionDuration = 0;
     PcMaker m_pcMaker = PC_MAKER_UNKNOWN;
-    /// Each makes a sequence of changes one step. They are taken after `m_presenceMutex` and before `m_mutex`.
-    std::mutex m_selectionMutex, m_statisticsMutex;
 
-    void SelectCustomProfile(const ConnectionProfile& profile);
-    void SelectAutomaticProfile();
-    /// Returns the start time, or -1 when the module has gone.
-    int64_t BeginStatistics();
-    /// False when they were not running.
-    bool EndStatistics();
-    static void WriteNetStatistics(int64_t startTime, uint32_t duration);
+    // ---- GPS ----
 
-    // GPS.
+    /// What follows from a new GPS status.
+    struct GpsChange {
+        bool fallBack = false, readPosition = false, changed = false;
+        bool laterEvent = false;  ///< Off with no fix interval: the event waits, since an "on" may follow.
+    };
+    /// Nothing when nothing has changed.
+    std::optional<GpsChange> DecideGpsStatus(int32_t mode, int32_t status, int32_t trackingStatus,
+                                             int32_t fallbackStatus, bool force);
+    void ActOnGpsStatus(const std::optional<GpsChange>& change);
     /// Sends the GPS event a little later, unless a newer change sends it first.
     void SendGPSEventLater();
     void CancelLaterGPSEvent();
     /// The one thread that sends the late events. It lives as long as the state, so that the service's
     /// threads do not come and go with the receiver.
     void GpsEventTimer();
+
     std::mutex m_gpsEventMutex;
     bool m_gpsEventPending = false;
     uint64_t m_gpsEventRequest = 0;
     std::atomic<bool> m_gpsEventTimerStop{false};
     os::Event m_gpsEventArmed{os::Event::AutoReset};
     os::Event m_gpsEventCancel{os::Event::ManualReset};
-    std::thread m_gpsEventThread;
 
-    // Messages.
+    // ---- Messages ----
+
     SmsMode m_smsMode = SMS_MODE_OFF;
     uint32_t m_smsValiditySeconds = kDefaultSmsValiditySeconds;
     bool m_smsStatusReportRequest = false;
     bool m_smsReplyPath = false;
     std::array<uint32_t, 3> m_messageStorage{};
 
-    // The internet and GPS assistance data.
+    // ---- The internet and GPS assistance data ----
+
+    /// A question that is open when the module goes is refused.
+    void RefuseOpenQuestion();
+
     bool m_internetAvailable = false;
     struct DownloadQuestion {
         os::Event answered{os::Event::ManualReset};
@@ -481,8 +537,9 @@ private:
     std::mutex m_questionMutex;  ///< Held while a question is open.
     std::mutex m_answerMutex;
     std::shared_ptr<DownloadQuestion> m_question;
-    /// A question that is open when the module goes is refused.
-    void RefuseOpenQuestion();
+
+    /// Last, since it starts in the constructor and may use every field above.
+    std::thread m_gpsEventThread;
 };
 
 }  // namespace trv

@@ -12,22 +12,18 @@ constexpr uint32_t kAnswerWaitMs = 60000;
 }  // namespace
 
 void CModuleState::setInternetAvailable(bool available) {
-    {
-        const std::lock_guard lock{m_mutex};
-        if (m_internetAvailable == available)
-            return;
-        m_internetAvailable = available;
-    }
+    if (Write(m_internetAvailable, available) == available)
+        return;
     LOG_INFO("Internet is %s available", available ? "" : "not");
     Queue(Make().sendAtText(available ? "AT*EEGPSEEDATA=1\r\n" : "AT*EEGPSEEDATA=0\r\n"));
 }
 
 bool CModuleState::IsAssistedGPSDownloadEventEnabled() {
-    return CGlobalSettings::GetIntegerValue("AssistedGPSDownloadEventEnabled").value_or(0) != 0;
+    return CGlobalSettings::Get(setting::AssistedGPSDownloadEventEnabled) != 0;
 }
 
 bool CModuleState::SetAssistedGPSDownloadEventEnabled(bool enabled) {
-    return CGlobalSettings::SetIntegerValue("AssistedGPSDownloadEventEnabled", enabled);
+    return CGlobalSettings::Set(setting::AssistedGPSDownloadEventEnabled, enabled);
 }
 
 bool CModuleState::IsAssistedGPSDownloadAllowed(os::Event* cancel) {

@@ -10,20 +10,37 @@
 
 namespace trv {
 
-void CModuleState::UpdateConnectionState(ConnectionState state, int32_t cause) {
-    if (Write(m_live.disconnectCause, cause) != cause)
-        LOG_INFO("UpdateConnectionState, new disconnect cause: %d", cause);
-    if (const ConnectionState before = Write(m_live.connectionState, state); before != state) {
-        Queue(Make().systemConnection(state, before));
-        LOG_INFO("UpdateConnectionState, new state: %d", state);
+// The lock is held.
+CModuleState::ConnectionChange CModuleState::StoreConnectionState(ConnectionState state, int32_t cause) {
+    return {.causeChanged = std::exchange(m_live.disconnectCause, cause) != cause,
+            .before = std::exchange(m_live.connectionState, state)};
+}
+
+void CModuleState::ActOnConnectionState(const ConnectionChange& change, ConnectionState state, int32_t cause) {
+    if (change.causeChanged)
+        LOG_AS("CModuleState::UpdateConnectionState", log::kInfo,
+               "UpdateConnectionState, new disconnect cause: %d", cause);
+    if (change.before != state) {
+        Queue(Make().systemConnection(state, change.before));
+        LOG_AS("CModuleState::UpdateConnectionState", log::kInfo, "UpdateConnectionState, new state: %d",
+               state);
     }
 }
 
+void CModuleState::UpdateConnectionState(ConnectionState state, int32_t cause) {
+    ActOnConnectionState(Decide([&] { return StoreConnectionState(state, cause); }), state, cause);
+}
+
 void CModuleState::TakeConnectionAnswer(ConnectionState answer, ConnectionState whenAsked) {
-    if (GetConnectionState() != whenAsked)
+    const auto change = Decide([&]() -> std::optional<ConnectionChange> {
+        if (m_live.connectionState != whenAsked)
+            return std::nullopt;
+        return StoreConnectionState(answer, 0);
+    });
+    if (!change)
         return;
     StopSessionStatistics(answer);
-    UpdateConnectionState(answer, 0);
+    ActOnConnectionState(*change, answer, 0);
 }
 
 void CModuleState::UpdateExtendedConnectionState(ConnectionState state, ErrorCode result,
@@ -34,17 +51,19 @@ void CModuleState::UpdateExtendedConnectionState(ConnectionState state, ErrorCod
     if (state == CONNECTION_CONNECTED && result == TRV_NO_ERRORS)
         BeginStatistics();
 
-    {
-        const std::lock_guard lock{m_mutex};
+    const bool taken = Decide([&] {
         // A follow-up that was under way when the module went must not bring its connection back.
         if (m_presentState == MODULE_STATE_ABSENT)
-            return;
+            return false;
         m_live.connectionState = m_live.announcedConnectionState = state;
         m_live.lastConnectionResult = result;
         m_live.ipAddress = settings.address;
         m_primaryDns = settings.primaryDns;
         m_secondaryDns = settings.secondaryDns;
-    }
+        return true;
+    });
+    if (!taken)
+        return;
     SendConnectionEvent();
     if (state != CONNECTION_CONNECTED)
         return;
@@ -73,12 +92,15 @@ int64_t CModuleState::BeginStatistics() {
 
 bool CModuleState::EndStatistics() {
     const std::lock_guard oneStep{m_statisticsMutex};
-    std::unique_lock lock{m_mutex};
-    if (!m_session)
+    const auto ended = Decide([&]() -> std::optional<std::pair<int64_t, uint32_t>> {
+        if (!m_session)
+            return std::nullopt;
+        const uint32_t duration = m_lastConnectionDuration = GetConnectionDuration();
+        return std::pair{std::exchange(m_session, std::nullopt)->startTime, duration};
+    });
+    if (!ended)
         return false;
-    const uint32_t duration = m_lastConnectionDuration = GetConnectionDuration();
-    const int64_t startTime = std::exchange(m_session, std::nullopt)->startTime;
-    lock.unlock();
+    const auto [startTime, duration] = *ended;
 
     TP_IpStatControl(false, false);
     WriteNetStatistics(startTime, duration);

@@ -38,85 +38,99 @@ int32_t CModuleState::BriselGpsMode() const {
 
 void CModuleState::UpdateGPSStatus(int32_t mode, int32_t status, int32_t trackingStatus, int32_t fallbackStatus,
                                    bool force) {
-    bool fallBack = false, readPosition = false, changed = false;
-    {
-        const std::lock_guard lock{m_mutex};
-        Live& live = m_live;
-        const bool differs = mode != live.gpsMode || status != live.gpsStatus ||
-                             trackingStatus != live.gpsTrackingStatus ||
-                             (live.gpsMode != GPS_MODE_STANDALONE && fallbackStatus != live.gpsFallbackStatus);
-        if (!force && !differs)
-            return;
-        LOG_INFO("GPS status updated (GpsMode %d->%d, GpsStatus %d->%d, GpsTStatus %d->%d, AgpsStatus %d->%d)",
-                 live.gpsMode, mode, live.gpsStatus, status, live.gpsTrackingStatus, trackingStatus,
-                 live.gpsFallbackStatus, fallbackStatus);
+    ActOnGpsStatus(
+        Decide([&] { return DecideGpsStatus(mode, status, trackingStatus, fallbackStatus, force); }));
+}
 
-        const bool suplTurnedOff = live.gpsMode == GPS_MODE_SUPL && mode == GPS_MODE_OFF &&
-                                   (fallbackStatus > 0 || live.gpsStatus == GPS_STATUS_UNKNOWN);
-        if (suplTurnedOff || fallbackStatus > kHighestModuleFallback) {
-            // SUPL that ends before it ever reported a status has failed to start.
-            const int32_t stored = suplTurnedOff && live.gpsStatus == GPS_STATUS_UNKNOWN ? 1 : fallbackStatus;
-            LOG_INFO(
-                "Module turned off SUPL\\LTO\\PGPS - perform fallback to standalone (GpsFallbackStatus %d->%d)",
-                live.gpsFallbackStatus, stored);
-            live.gpsFallbackStatus = stored;
-            fallBack = IsAssistedMode(live.gpsMode);
-        }
-        if (mode == GPS_MODE_LTO && status == GPS_STATUS_TRACKING && live.gpsPositionWanted &&
-            fallbackStatus == 0 && !m_brisel) {
-            readPosition = true;
-            live.gpsPositionWanted = false;
-        }
+// The lock is held.
+std::optional<CModuleState::GpsChange> CModuleState::DecideGpsStatus(int32_t mode, int32_t status,
+                                                                     int32_t trackingStatus,
+                                                                     int32_t fallbackStatus, bool force) {
+    Live& live = m_live;
+    const bool differs = mode != live.gpsMode || status != live.gpsStatus ||
+                         trackingStatus != live.gpsTrackingStatus ||
+                         (live.gpsMode != GPS_MODE_STANDALONE && fallbackStatus != live.gpsFallbackStatus);
+    if (!force && !differs)
+        return std::nullopt;
+    LOG_INFO("GPS status updated (GpsMode %d->%d, GpsStatus %d->%d, GpsTStatus %d->%d, AgpsStatus %d->%d)",
+             live.gpsMode, mode, live.gpsStatus, status, live.gpsTrackingStatus, trackingStatus,
+             live.gpsFallbackStatus, fallbackStatus);
 
-        changed = mode != live.gpsMode || trackingStatus != live.gpsTrackingStatus;
-        const GpsMode before = live.gpsMode;
-        live.gpsMode = static_cast<GpsMode>(mode);
-        if (m_brisel && status == GPS_STATUS_TRACKING && status != live.gpsStatus) {
-            LOG_INFO(
-                "Brisel GPS: Module says locked and tracking wait for fix to be found in NMEA before letting "
-                "clients know.");
-        } else if (live.gpsStatus == GPS_STATUS_UNKNOWN && status == GPS_STATUS_OFF && mode == before &&
-                   mode >= GPS_MODE_STANDALONE && mode <= GPS_MODE_SUPL && trackingStatus == 0 &&
-                   fallbackStatus == 0) {
-            LOG_INFO("Ignoring UNKNOWN->OFF status change.");
-        } else if (status != live.gpsStatus) {
-            live.gpsStatus = static_cast<GpsStatus>(status);
-            changed = true;
-        }
-        live.gpsTrackingStatus = trackingStatus;
+    GpsChange change;
+    const bool suplTurnedOff = live.gpsMode == GPS_MODE_SUPL && mode == GPS_MODE_OFF &&
+                               (fallbackStatus > 0 || live.gpsStatus == GPS_STATUS_UNKNOWN);
+    if (suplTurnedOff || fallbackStatus > kHighestModuleFallback) {
+        // SUPL that ends before it ever reported a status has failed to start.
+        const int32_t stored = suplTurnedOff && live.gpsStatus == GPS_STATUS_UNKNOWN ? 1 : fallbackStatus;
+        LOG_INFO(
+            "Module turned off SUPL\\LTO\\PGPS - perform fallback to standalone (GpsFallbackStatus %d->%d)",
+            live.gpsFallbackStatus, stored);
+        live.gpsFallbackStatus = stored;
+        change.fallBack = IsAssistedMode(live.gpsMode);
+    }
+    if (mode == GPS_MODE_LTO && status == GPS_STATUS_TRACKING && live.gpsPositionWanted &&
+        fallbackStatus == 0 && !m_brisel) {
+        change.readPosition = true;
+        live.gpsPositionWanted = false;
     }
 
-    if (fallBack)
+    change.changed = mode != live.gpsMode || trackingStatus != live.gpsTrackingStatus;
+    const GpsMode before = live.gpsMode;
+    live.gpsMode = static_cast<GpsMode>(mode);
+    if (m_brisel && status == GPS_STATUS_TRACKING && status != live.gpsStatus) {
+        LOG_INFO(
+            "Brisel GPS: Module says locked and tracking wait for fix to be found in NMEA before letting "
+            "clients know.");
+    } else if (live.gpsStatus == GPS_STATUS_UNKNOWN && status == GPS_STATUS_OFF && mode == before &&
+               mode >= GPS_MODE_STANDALONE && mode <= GPS_MODE_SUPL && trackingStatus == 0 &&
+               fallbackStatus == 0) {
+        LOG_INFO("Ignoring UNKNOWN->OFF status change.");
+    } else if (status != live.gpsStatus) {
+        live.gpsStatus = static_cast<GpsStatus>(status);
+        change.changed = true;
+    }
+    live.gpsTrackingStatus = trackingStatus;
+    change.laterEvent = live.gpsFixInterval == 0 && live.gpsStatus == GPS_STATUS_OFF;
+    return change;
+}
+
+void CModuleState::ActOnGpsStatus(const std::optional<GpsChange>& change) {
+    if (!change)
+        return;
+    if (change->fallBack)
         Queue(Make().setGps(GPS_MODE_STANDALONE));
-    if (readPosition)
+    if (change->readPosition)
         Queue(Make().getGpsPosition());
-    if (GetGpsFixInterval() == 0 && GetGpsStatus() == GPS_STATUS_OFF) {
+    if (change->laterEvent) {
         SendGPSEventLater();
     } else {
         CancelLaterGPSEvent();
-        if (changed)
+        if (change->changed)
             SendGPSEvent();
     }
 }
 
 void CModuleState::UpdateAgpsStatus(int32_t fallbackStatus) {
-    const Live live = Read(m_live);
-    UpdateGPSStatus(live.gpsMode, live.gpsStatus, live.gpsTrackingStatus, fallbackStatus, false);
+    // The rest as it stands at this moment: a report that came meanwhile must not be undone.
+    ActOnGpsStatus(Decide([&] {
+        return DecideGpsStatus(m_live.gpsMode, m_live.gpsStatus, m_live.gpsTrackingStatus, fallbackStatus,
+                               false);
+    }));
 }
 
 void CModuleState::NewGPSFixDetected() {
-    bool readPosition = false, changed = false;
-    {
-        const std::lock_guard lock{m_mutex};
+    const auto [readPosition, changed] = Decide([&] {
+        std::pair<bool, bool> change{false, false};
         if (!m_brisel)
-            return;
-        changed = m_live.gpsStatus != GPS_STATUS_TRACKING;
+            return change;
+        change.second = m_live.gpsStatus != GPS_STATUS_TRACKING;
         m_live.gpsStatus = GPS_STATUS_TRACKING;
         if (m_live.gpsMode == GPS_MODE_LTO && m_live.gpsPositionWanted && m_live.gpsFallbackStatus == 0) {
-            readPosition = true;
+            change.first = true;
             m_live.gpsPositionWanted = false;
         }
-    }
+        return change;
+    });
     if (readPosition)
         Queue(Make().getGpsPosition());
     if (changed)

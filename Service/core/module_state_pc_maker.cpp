@@ -56,9 +56,15 @@ PcMaker Classify(std::string_view manufacturer) {
 }  // namespace
 
 PcMaker CModuleState::GetPcMaker() {
-    if (Read(m_pcMaker) == PC_MAKER_UNKNOWN)
-        Write(m_pcMaker, Classify(SMBiosData{}.GetManufacturer()));
-    return Read(m_pcMaker);
+    if (const PcMaker known = Read(m_pcMaker); known != PC_MAKER_UNKNOWN)
+        return known;
+    // Read outside the lock. Of two callers at once, the first to be done decides.
+    const PcMaker found = Classify(SMBiosData{}.GetManufacturer());
+    return Decide([&] {
+        if (m_pcMaker == PC_MAKER_UNKNOWN)
+            m_pcMaker = found;
+        return m_pcMaker;
+    });
 }
 
 }  // namespace trv

@@ -116,7 +116,7 @@ const char* ProfileStatusName(ProfileStatus status) {
 
 void CModuleState::SearchFindAndSetAnApnIfPossible() {
     const std::lock_guard oneStep{m_selectionMutex};
-    const auto id = CGlobalSettings::GetIntegerValue("ProfileId");
+    const auto id = CGlobalSettings::Read(setting::ProfileId);
     if (!id) {
         LOG_ERROR("Failed to read Profile Id from Global Settings, using auto profile");
     } else if (*id != 0) {
@@ -131,22 +131,22 @@ void CModuleState::SelectCustomProfile(const ConnectionProfile& profile) {
     LOG_INFO("Custom Profile found: Name=%s, apn=%s", profile.szProfileName, profile.szApn);
     SetProfileStatus(MANUAL_PROFILE_SET, &profile);
 
-    const std::lock_guard lock{m_mutex};
-    if (m_imsi.size() < kNetworkDigits - 1) {
-        LOG_ERROR("No IMSI available");
-        return;
-    }
-    const HomeNetwork network = NetworkOf(m_imsi);
-    m_imsiMcc = std::to_string(network.mcc);
-    if (m_mncLength == 2 || m_mncLength == 3)
-        m_imsiMnc = std::to_string(network.Mnc(m_mncLength));
-    LOG_INFO("Saving MCC(%s) and MNC(%s) for custom profile, MNC length(%d) from SIM", m_imsiMcc, m_imsiMnc,
-             m_mncLength);
+    Decide([&] {
+        if (m_imsi.size() < kNetworkDigits - 1) {
+            LOG_ERROR("No IMSI available");
+            return;
+        }
+        const HomeNetwork network = NetworkOf(m_imsi);
+        m_imsiMcc = std::to_string(network.mcc);
+        if (m_mncLength == 2 || m_mncLength == 3)
+            m_imsiMnc = std::to_string(network.Mnc(m_mncLength));
+        LOG_INFO("Saving MCC(%s) and MNC(%s) for custom profile, MNC length(%d) from SIM", m_imsiMcc, m_imsiMnc,
+                 m_mncLength);
+    });
 }
 
 void CModuleState::SelectAutomaticProfile() {
-    const std::string imsi = GetImsi();
-    const std::string iccid = Read(m_iccid);
+    const auto [imsi, iccid] = Decide([&] { return std::pair{m_imsi, m_iccid}; });
     if (imsi.size() < kNetworkDigits || iccid.empty())
         return;
     const HomeNetwork network = AutomaticProfileSpecialCase(iccid).value_or(NetworkOf(imsi));
@@ -183,7 +183,7 @@ void CModuleState::SelectAutomaticProfile() {
 
 void CModuleState::OnCustomProfilesChanged() {
     const std::lock_guard oneStep{m_selectionMutex};
-    const int32_t id = CGlobalSettings::GetIntegerValue("ProfileId").value_or(0);
+    const int32_t id = CGlobalSettings::Get(setting::ProfileId);
     if (id == 0)
         return;
 
@@ -197,28 +197,29 @@ void CModuleState::OnCustomProfilesChanged() {
     }
 
     // The next profile to be added may get this id, and must not be taken for the user's choice.
-    CGlobalSettings::SetIntegerValue("ProfileId", 0);
+    CGlobalSettings::Set(setting::ProfileId, 0);
     SelectAutomaticProfile();
     if (IsManual(GetProfileStatus()))
         SetProfileStatus(NO_PROFILE_SET);
 }
 
 void CModuleState::SetProfileStatus(ProfileStatus status, const ConnectionProfile* profile) {
-    std::unique_lock lock{m_mutex};
-    bool changed = status != m_profileStatus || status == MULTIPLE_AUTO_PROFILE_MATCHES_FOUND;
-    m_profileStatus = status;
-    if (profile && status == AUTO_PROFILE_SET) {
-        changed = changed || profile->szProfileName != m_currentProfile.szProfileName;
-        m_currentProfile = *profile;
-        m_currentProfile.nProfileId = 0;
-    } else if (profile && IsManual(status)) {
-        changed = changed || profile->nProfileId != m_currentProfile.nProfileId ||
-                  status == MANUAL_PROFILE_SET_PROVISIONING;
-        m_currentProfile = *profile;
-    } else {
-        m_currentProfile.nProfileId = -1;
-    }
-    lock.unlock();
+    const bool changed = Decide([&] {
+        bool differs = status != m_profileStatus || status == MULTIPLE_AUTO_PROFILE_MATCHES_FOUND;
+        m_profileStatus = status;
+        if (profile && status == AUTO_PROFILE_SET) {
+            differs = differs || profile->szProfileName != m_currentProfile.szProfileName;
+            m_currentProfile = *profile;
+            m_currentProfile.nProfileId = 0;
+        } else if (profile && IsManual(status)) {
+            differs = differs || profile->nProfileId != m_currentProfile.nProfileId ||
+                      status == MANUAL_PROFILE_SET_PROVISIONING;
+            m_currentProfile = *profile;
+        } else {
+            m_currentProfile.nProfileId = -1;
+        }
+        return differs;
+    });
     if (changed)
         SendProfileEvent();
 }
@@ -279,14 +280,15 @@ void CModuleState::SearchFindAndSetSuplSettingsIfPossible() {
 }
 
 void CModuleState::UpdateSuplProfileState(ProfileStatus status, const SuplProfile& profile) {
-    std::unique_lock lock{m_mutex};
-    const bool changed = status != m_suplProfileStatus || profile != m_suplProfile;
-    LOG_INFO("Supl profile status %s -> %s (id %d, name %s, changed %d)",
-             ProfileStatusName(m_suplProfileStatus), ProfileStatusName(status), profile.nProfileId,
-             profile.szProfileName, changed);
-    m_suplProfileStatus = status;
-    m_suplProfile = profile;
-    lock.unlock();
+    const bool changed = Decide([&] {
+        const bool differs = status != m_suplProfileStatus || profile != m_suplProfile;
+        LOG_INFO("Supl profile status %s -> %s (id %d, name %s, changed %d)",
+                 ProfileStatusName(m_suplProfileStatus), ProfileStatusName(status), profile.nProfileId,
+                 profile.szProfileName, differs);
+        m_suplProfileStatus = status;
+        m_suplProfile = profile;
+        return differs;
+    });
     if (changed)
         SendSuplProfileEvent();
 }

@@ -1,16 +1,19 @@
 // The registration with a network.
 
+#include <utility>
+
+#include "Service/core/auto_connect.h"
 #include "Service/core/module_state.h"
-#include "Service/core/settings.h"
 #include "debuglog/log.h"
 
 namespace trv {
 
 bool CModuleState::StoreRegistration(RegistrationState& field, Cell& cell, RegistrationState state,
                                      std::string_view cellId, std::string_view lac) {
-    const std::lock_guard lock{m_mutex};
-    cell = {std::string{cellId.substr(0, 8)}, std::string{lac.substr(0, 5)}};
-    return Write(field, state) != state;
+    return Decide([&] {
+        cell = {std::string{cellId.substr(0, 8)}, std::string{lac.substr(0, 5)}};
+        return std::exchange(field, state) != state;
+    });
 }
 
 void CModuleState::UpdateRegistrationStateCS(RegistrationState state, std::string_view cellId,
@@ -36,43 +39,47 @@ void CModuleState::SetAttachMode(AttachMode mode) {
 }
 
 bool CModuleState::AwaitAttachMode() {
-    std::unique_lock lock{m_mutex};
-    if (!IsRadioOn(m_radioState))
-        return false;
-    if (m_live.attachMode == ATTACH_QUERYING) {
-        LOG_INFO("Attach mode needed to determine registration state - already in progress.");
-        return true;
-    }
-    if (m_live.attachMode != ATTACH_UNKNOWN)
-        return false;
-    LOG_INFO("Attach mode needed to determine registration state - read it from the module.");
-    m_live.attachMode = ATTACH_QUERYING;
-    lock.unlock();
-    Queue(Make().queryAttachMode());
-    return true;
+    enum Next { Resolve, Wait, Query };
+    const Next next = Decide([&] {
+        if (!IsRadioOn(m_radioState))
+            return Resolve;
+        if (m_live.attachMode == ATTACH_QUERYING) {
+            LOG_INFO("Attach mode needed to determine registration state - already in progress.");
+            return Wait;
+        }
+        if (m_live.attachMode != ATTACH_UNKNOWN)
+            return Resolve;
+        LOG_INFO("Attach mode needed to determine registration state - read it from the module.");
+        m_live.attachMode = ATTACH_QUERYING;
+        return Query;
+    });
+    if (next == Query)
+        Queue(Make().queryAttachMode());
+    return next != Resolve;
 }
 
 void CModuleState::UpdateRegistrationStateCurrent() {
     if (AwaitAttachMode())
         return;
 
-    std::unique_lock lock{m_mutex};
-    const bool usePs = IsRegistered(m_live.psRegistration) || m_live.attachMode != ATTACH_CS_ONLY;
-    LOG_INFO("Using %s RegState (CS: %d, PS: %d, AttachMode: %d)", usePs ? "PS" : "CS", m_live.csRegistration,
-             m_live.psRegistration, m_live.attachMode);
-    const RegistrationState state = usePs ? m_live.psRegistration : m_live.csRegistration;
-    const Cell& cell = usePs ? m_psCell : m_csCell;
-    const bool positionWanted = cell.id != m_cell.id && IsRegistered(state) && m_live.gpsMode == GPS_MODE_LTO;
-    if (positionWanted)
-        LOG_INFO("Updated cell id and GPS enabled - get current position");
-    LOG_INFO("Handle RegState update: %d -> %d", m_live.registration, state);
-    m_live.registration = state;
-    m_cell = cell;
-    if (!IsRegistered(state)) {
-        m_live.network = {};
-        m_live.serviceType = 0;
-    }
-    lock.unlock();
+    const auto [state, positionWanted] = Decide([&] {
+        const bool usePs = IsRegistered(m_live.psRegistration) || m_live.attachMode != ATTACH_CS_ONLY;
+        LOG_INFO("Using %s RegState (CS: %d, PS: %d, AttachMode: %d)", usePs ? "PS" : "CS",
+                 m_live.csRegistration, m_live.psRegistration, m_live.attachMode);
+        const RegistrationState resolved = usePs ? m_live.psRegistration : m_live.csRegistration;
+        const Cell& cell = usePs ? m_psCell : m_csCell;
+        const bool wanted = cell.id != m_cell.id && IsRegistered(resolved) && m_live.gpsMode == GPS_MODE_LTO;
+        if (wanted)
+            LOG_INFO("Updated cell id and GPS enabled - get current position");
+        LOG_INFO("Handle RegState update: %d -> %d", m_live.registration, resolved);
+        m_live.registration = resolved;
+        m_cell = cell;
+        if (!IsRegistered(resolved)) {
+            m_live.network = {};
+            m_live.serviceType = 0;
+        }
+        return std::pair{resolved, wanted};
+    });
 
     if (positionWanted)
         Queue(Make().getGpsPosition());
@@ -114,10 +121,10 @@ void CModuleState::UpdateExtendedRegistration(int32_t serviceType, const std::st
         LOG_INFO("Saving operator info: MCC %s (length %d), MNC %s (length %d)", *network.mcc,
                  network.mcc->size(), *network.mnc, network.mnc->size());
     }
-    std::unique_lock lock{m_mutex};
-    m_live.serviceType = serviceType;
-    m_live.network = std::move(network);
-    lock.unlock();
+    Decide([&] {
+        m_live.serviceType = serviceType;
+        m_live.network = std::move(network);
+    });
 
     SendCurrentCellInformation();
     SendNetRegistrationEvent();
@@ -125,17 +132,7 @@ void CModuleState::UpdateExtendedRegistration(int32_t serviceType, const std::st
 }
 
 void CModuleState::ConnectAutomatically() const {
-    const auto setting = CGlobalSettings::GetIntegerValue("AutoConnect");
-    if (!setting)
-        LOG_ERROR("Failed to read AutoConnect Setting");
-    int32_t autoConnect = setting.value_or(0);
-    if (autoConnect && CGlobalSettings::GetIntegerValue("DisableAutoConnect").value_or(0)) {
-        LOG_INFO("Autoconnect disabled - don't autoconnect even thought we were connected");
-        autoConnect = 0;
-        CGlobalSettings::SetIntegerValue("AutoConnect", 0);
-    }
-    LOG_INFO("AUTOCONNECT = %d", autoConnect);
-    if (!autoConnect || IsConnectionActive())
+    if (!auto_connect::IsWantedAfterRegistration() || IsConnectionActive())
         return;
 
     const auto connects = [](const CCmd& command) { return command.CmdId() == TRV_CMD_CONNECT_NDIS; };

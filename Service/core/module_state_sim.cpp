@@ -28,14 +28,23 @@ bool IsIdentity(std::string_view text, const char* kind) {
 }  // namespace
 
 void CModuleState::UpdateCPIN(SimLockState state) {
-    const SimLockState before = Read(m_live.simLockState);
-    if (state == before)
+    // A new SIM's state is not known yet.
+    const SimLockState stored = state == SIM_NEW ? SIM_UNKNOWN : state;
+    const auto before = Decide([&]() -> std::optional<SimLockState> {
+        const SimLockState previous = m_live.simLockState;
+        if (state == previous)
+            return std::nullopt;
+        m_live.rawSimLockState = stored;
+        m_live.simLockState = stored == SIM_PH_ESL_PIN ? SIM_PH_NET_PIN : stored;
+        return previous;
+    });
+    if (!before)
         return;
 
     if (state == SIM_READY) {
         Queue(Make().systemSimLock());
     } else if (state == SIM_NOT_INSERTED) {
-        if (before == SIM_READY) {
+        if (*before == SIM_READY) {
             LOG_INFO("SIM State from Ready to Not Inserted => Reset SIM parameters");
             UpdateImsiNumber("000000000000");
         }
@@ -46,13 +55,7 @@ void CModuleState::UpdateCPIN(SimLockState state) {
         LOG_INFO("SIM State from Not Inserted to New SIM");
         ForgetSim();
         SendSimHotSwapStateEvent(true);
-        state = SIM_UNKNOWN;
     }
-
-    std::unique_lock lock{m_mutex};
-    m_live.rawSimLockState = state;
-    m_live.simLockState = state == SIM_PH_ESL_PIN ? SIM_PH_NET_PIN : state;
-    lock.unlock();
     SendSimLockStateEvent();
 }
 
@@ -67,8 +70,10 @@ void CModuleState::UpdateCpinFromError(ErrorCode result) {
 
 // The next SIM may lack these files, and must not inherit them.
 void CModuleState::ForgetSim() {
-    Write(m_live.provider, {});
-    Write(m_iccid, {});
+    Decide([&] {
+        m_live.provider = {};
+        m_iccid.clear();
+    });
     m_dataCache.DropSimAnswers();
 }
 
@@ -81,19 +86,19 @@ void CModuleState::UpdateImeiNumber(std::string_view imei) {
 
 void CModuleState::StoreImeiAndUpdateRadioState() {
     const std::string imei = GetImei();
-    const auto stored = CGlobalSettings::GetString("IMEI", 40);
+    const auto stored = CGlobalSettings::Read(setting::IMEI);
     if (stored)
         LOG_INFO("Comparing old IMEI %s with new %s, to figure out if we have a new module", *stored, imei);
     else
         LOG_INFO("Creating IMEI key in registry, %s", imei);
     if (stored != imei)
-        CGlobalSettings::SetString("IMEI", imei);
+        CGlobalSettings::Set(setting::IMEI, imei);
     if (!stored || stored == imei)
         return;
 
     LOG_INFO("New module found, do radio logic again");
-    if (const auto logic = CGlobalSettings::GetInteger(CGlobalSettings::kDefaultsKey, "UseModuleRadioLogic")) {
-        CGlobalSettings::SetIntegerValue("UseModuleRadioLogic", *logic);
+    if (const auto logic = CGlobalSettings::Read(setting::DefaultUseModuleRadioLogic)) {
+        CGlobalSettings::Set(setting::UseModuleRadioLogic, *logic);
         m_cmdHandler.AddPrioCommandToQueue(Make().radioLogic(false, *logic));
     }
 }
@@ -114,8 +119,9 @@ void CModuleState::UpdateIccidNumber(std::string_view hex) {
     } else if (!digits) {
         LOG_WARNING("Unexpected length, the BCD length of ICCID should always be even.");
     } else {
-        Write(m_iccid, digits->substr(0, kMaxIccid));
-        LOG_INFO("Saved ICCID: %s", Read(m_iccid));
+        const std::string iccid = digits->substr(0, kMaxIccid);
+        Write(m_iccid, iccid);
+        LOG_INFO("Saved ICCID: %s", iccid);
         SearchFindAndSetAnApnIfPossible();
     }
 }
@@ -128,10 +134,11 @@ void CModuleState::SetServiceProviderInfo(std::string_view hex) {
         LOG_INFO("Service provider name in Unicode!");
     LOG_INFO("Display condition 0x%02x, service provider name %s", spn->displayCondition,
              spn->name.value_or(""));
-    const std::lock_guard lock{m_mutex};
-    m_live.provider.displayCondition = spn->displayCondition;
-    m_live.provider.name = spn->name;
-    m_live.provider.nameW = spn->nameW;
+    Decide([&] {
+        m_live.provider.displayCondition = spn->displayCondition;
+        m_live.provider.name = spn->name;
+        m_live.provider.nameW = spn->nameW;
+    });
 }
 
 void CModuleState::SetServiceProviderDisplayInfo(std::string_view hex) {

@@ -8,14 +8,14 @@ namespace {
 
 struct Total {
     uint64_t NetTotals::*sum;
-    const char* value;
+    const Integer64Setting& value;
     const char* description;
 };
 
 constexpr Total kTotals[] = {
-    {&NetTotals::bytesSent, "AccumulatedTx", "accumulated tx"},
-    {&NetTotals::bytesReceived, "AccumulatedRx", "accumulated rx"},
-    {&NetTotals::milliseconds, "TotalConnectedTime", "total connected time"},
+    {&NetTotals::bytesSent, setting::AccumulatedTx, "accumulated tx"},
+    {&NetTotals::bytesReceived, setting::AccumulatedRx, "accumulated rx"},
+    {&NetTotals::milliseconds, setting::TotalConnectedTime, "total connected time"},
 };
 
 }  // namespace
@@ -23,7 +23,7 @@ constexpr Total kTotals[] = {
 NetTotals NetTotals::Load() {
     NetTotals totals;
     for (const Total& total : kTotals) {
-        if (const auto sum = CGlobalSettings::GetInteger64(total.value))
+        if (const auto sum = CGlobalSettings::Read(total.value))
             totals.*total.sum = *sum;
         else
             LOG_ERROR("Failed to read %s", total.description);
@@ -34,7 +34,7 @@ NetTotals NetTotals::Load() {
 bool NetTotals::Store() const {
     bool stored = true;
     for (const Total& total : kTotals) {
-        if (!CGlobalSettings::SetInteger64(total.value, this->*total.sum)) {
+        if (!CGlobalSettings::Set(total.value, this->*total.sum)) {
             LOG_ERROR("Failed to write %s", total.description);
             stored = false;
         }

@@ -15,7 +15,8 @@ namespace {
 /// A read that fails for another reason says nothing, and must not cost the user any profiles.
 bool IsInstalled(bool before) {
     std::u16string version;
-    const os::RegistryStatus status = os::ReadRegistry(os::kProductKey, "InstalledTRVVersion", version);
+    const os::RegistryStatus status =
+        os::ReadRegistry(os::kProductKey, setting::InstalledTRVVersion.name, version);
     return status.error != os::kErrorNotFound && (status || before);
 }
 

@@ -2,7 +2,7 @@
 
 #include <system_error>
 
-#include "Service/core/settings.h"
+#include "Service/core/auto_connect.h"
 #include "debuglog/log.h"
 #include "platform/ipc.h"
 
@@ -72,8 +72,7 @@ uint32_t Service::OnShutdown() {
     m_core.HandleSystemEvent(SYS_SHUTDOWN);
     os::Sleep(100);
     // A connection has to be taken down first.
-    const uint32_t waitHintMs =
-        CGlobalSettings::GetIntegerValue("AutoConnect").value_or(0) ? 2500 : kDefaultWaitHintMs;
+    const uint32_t waitHintMs = auto_connect::IsSet() ? 2500 : kDefaultWaitHintMs;
     try {
         const std::lock_guard lock{m_shutdownMutex};
         if (!m_shutdownThread.joinable())

@@ -47,6 +47,13 @@ std::optional<int32_t> CGlobalSettings::GetInteger(std::string_view key, std::st
     return static_cast<int32_t>(value);
 }
 
+std::optional<int32_t> CGlobalSettings::ReadQuietly(const IntegerSetting& setting) {
+    uint32_t value = 0;
+    if (!os::ReadRegistry(IntegerKey(setting.key), setting.name, value))
+        return std::nullopt;
+    return static_cast<int32_t>(value);
+}
+
 bool CGlobalSettings::SetInteger(std::string_view key, std::string_view name, int32_t value) {
     return WasWritten("CGlobalSettings::SetInteger", name,
                       os::WriteRegistry(IntegerKey(key), name, static_cast<uint32_t>(value)));
@@ -96,7 +103,9 @@ bool CGlobalSettings::SetString(std::string_view name, std::string_view text) {
     return SetString16(name, Widen(text));
 }
 
-const PatternList* CGlobalSettings::GetDeviceList(std::string_view name, std::optional<PatternList>& cache) {
+const PatternList* CGlobalSettings::GetDeviceList(const ListSetting& setting,
+                                                  std::optional<PatternList>& cache) {
+    const std::string_view name = setting.name;
     const std::lock_guard lock{m_mutex};
     if (!cache) {
         PatternList list;

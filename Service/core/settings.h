@@ -1,5 +1,7 @@
 #pragma once
 
+#include <algorithm>
+#include <limits>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -8,59 +10,198 @@
 #include "Service/core/profiles/profile.h"
 #include "Service/link/transport.h"
 #include "protocol/errors.h"
+#include "protocol/packet.h"
 
 namespace trv {
+
+inline constexpr std::string_view kServiceKeyPath = "Software\\Trelvane\\";
+
+/// A DWORD value. A read that fails, or a value outside `min` to `max`, gives `fallback`; with `clamp` a value
+/// outside gives the nearer limit instead.
+struct IntegerSetting {
+    std::string_view name;
+    int32_t fallback = 0;
+    int32_t min = std::numeric_limits<int32_t>::min();
+    int32_t max = std::numeric_limits<int32_t>::max();
+    bool clamp = false;
+    std::string_view key = kServiceKeyPath;
+
+    constexpr bool InRange(int32_t value) const { return value >= min && value <= max; }
+    constexpr int32_t Limited(int32_t value) const {
+        if (InRange(value))
+            return value;
+        return clamp ? std::clamp(value, min, max) : fallback;
+    }
+};
+
+/// A QWORD value; absent counts as 0.
+struct Integer64Setting {
+    std::string_view name;
+};
+
+/// An SZ value. `maxBytes` bounds the stored UTF-16 text with its terminator: 40 allows 19 characters. A longer
+/// text counts as absent, and gives `fallback`.
+struct TextSetting {
+    std::string_view name;
+    size_t maxBytes;
+    std::string_view key = kServiceKeyPath;
+    std::string_view fallback;
+};
+
+/// A MULTI_SZ value, read once. Where it has a default, that is a list of the one `fallback`.
+struct ListSetting {
+    std::string_view name;
+    std::string_view fallback;
+};
+
+/// The values that the service reads and writes, each with its type (the kind of setting), its default and its
+/// limits; docs/settings.md tells what they mean. Where an absent value is not applied at all, its users ask
+/// for it with CGlobalSettings::Read() and do nothing without it. The log library reads its own three.
+namespace setting {
+
+inline constexpr std::string_view kDefaultsKey = "Software\\Trelvane\\DefaultValues\\";
+/// Shared with the driver, and therefore the one key in the 64-bit view.
+inline constexpr std::string_view kWakeKey = "Software\\Velmark\\Nbx\\";
+
+// ---- Installation ----
+/// 255 characters for the profiles and the history, and 511 where the module upgrade looks for its files.
+inline constexpr TextSetting TrelvanePath{"TrelvanePath", 512};
+inline constexpr TextSetting UpgradeFolder{"TrelvanePath", 1024};
+inline constexpr ListSetting MgmtDeviceList{"MgmtDeviceList"};
+inline constexpr ListSetting NdisDeviceList{"NdisDeviceList"};
+inline constexpr ListSetting GPSDeviceList{"GPSDeviceList"};
+inline constexpr IntegerSetting Port{"Port", kDefaultPort};
+inline constexpr IntegerSetting NCoreClients{"NCoreClients", 7, 1, 20, true};
+inline constexpr IntegerSetting StartupDelay{"StartupDelay", 0};
+inline constexpr TextSetting DriverVersion{"DriverVersion", 128, kServiceKeyPath, "Unknown"};
+/// An older module's driver version stands in the first of these that can be read, with the same default.
+inline constexpr TextSetting OlderDriverVersions[] = {
+    {"Version", 128, "SOFTWARE\\Velmark\\WirelessModule\\"},
+    {"Version", 128, "SOFTWARE\\MARWICK\\MobileBroadbandDevice\\"},
+};
+/// Only whether it is there counts.
+inline constexpr TextSetting InstalledTRVVersion{"InstalledTRVVersion", 65536};
+inline constexpr IntegerSetting UpgradeReminderSeconds{"UpgradeReminderSeconds", 3600};
+inline constexpr IntegerSetting UpgradeInstallOptions{"UpgradeInstallOptions", 0};
+
+// ---- Radio and connection ----
+inline constexpr IntegerSetting AutoConnect{"AutoConnect", 0};
+/// Only 0 and 1 are copied to `AutoConnect`.
+inline constexpr IntegerSetting AutoConnectStartup{"AutoConnectStartup", 0, 0, 1};
+inline constexpr IntegerSetting DisableAutoConnect{"DisableAutoConnect", 0};
+inline constexpr IntegerSetting AllowAutoConnectAfterSleep{"AllowAutoConnectAfterSleep"};
+inline constexpr IntegerSetting AllowAutoConnectAfterHWRadioOff{"AllowAutoConnectAfterHWRadioOff"};
+inline constexpr IntegerSetting UseModuleRadioLogic{"UseModuleRadioLogic", 0};
+inline constexpr IntegerSetting DefaultUseModuleRadioLogic{.name = "UseModuleRadioLogic", .key = kDefaultsKey};
+/// 255 leaves the radio as it is, 4 switches it off, anything else powers the module down.
+inline constexpr IntegerSetting ShutdownCFUN{"ShutdownCFUN", 4};
+inline constexpr IntegerSetting KeepRadioStateDuringSleep{"KeepRadioStateDuringSleep", 0};
+inline constexpr IntegerSetting ProfileId{"ProfileId", 0};
+/// The bearer service of AT+CGSMS; 3, the highest, prefers circuit switching.
+inline constexpr IntegerSetting SMSService{"SMSService", 3, 0, 3};
+inline constexpr IntegerSetting SMSStatusReport{"SMSStatusReport", 0};
+
+// ---- GPS ----
+inline constexpr IntegerSetting GPSSupport{"GPSSupport", 0};
+inline constexpr IntegerSetting GPSAutoSensingEnable{"GPSAutoSensingEnable", 0};
+inline constexpr IntegerSetting GPSAutoSensingMode{"GPSAutoSensingMode", 1};
+inline constexpr IntegerSetting GPSAutoSensingFixInterval{"GPSAutoSensingFixInterval", 1, 0, 60};
+inline constexpr IntegerSetting SuplEnabled{"SuplEnabled", 0};
+inline constexpr IntegerSetting SuplAllowNI{"SuplAllowNI", 0};
+inline constexpr IntegerSetting SuplProfileId{"SuplProfileId", 0};
+inline constexpr IntegerSetting AssistedGPSDownloadEventEnabled{"AssistedGPSDownloadEventEnabled", 0};
+/// 400 characters, each two bytes as stored, and the end.
+inline constexpr TextSetting LtoUrl{"LtoUrl", 2 * (400 + 1)};
+inline constexpr IntegerSetting LtoUpdateInterval{"LtoUpdateInterval", 12, 1, 24};
+/// In bytes: the provider's key block and the DES key with its initialisation vector, in hexadecimal.
+inline constexpr TextSetting LtoKeyBlock{"LtoKeyBlock", 2 * (2 * 280 + 1)};
+inline constexpr TextSetting LtoKeyBlockKey{"LtoKeyBlockKey", 2 * (2 * 280 + 1)};
+/// At most 20 are tried.
+inline constexpr ListSetting NISTServerList{"NISTServerList", "http://time.nist.gov:13"};
+inline constexpr TextSetting CellIdServer{"CellIdServer", 2 * 256};
+inline constexpr TextSetting CellIdUploadServer{"CellIdUploadServer", 2 * 256};
+inline constexpr TextSetting CellIdUserName{"CellIdUserName", 2 * 256};
+inline constexpr TextSetting CellIdLookupPassword{"CellIdLookupPassword", 2 * 256};
+inline constexpr TextSetting CellIdUploadPassword{"CellIdUploadPassword", 2 * 256};
+/// 511 characters, as `Proxy`.
+inline constexpr TextSetting ManualProxy{"ManualProxy", 1024};
+
+// ---- What the service remembers ----
+inline constexpr TextSetting IMEI{"IMEI", 40};
+inline constexpr IntegerSetting LastKnownRadioState{"LastKnownRadioState"};
+/// 1 the profile's primary APN, 2 its secondary one.
+inline constexpr IntegerSetting LastSuccessfulApn{"LastSuccessfulApn", 1};
+inline constexpr Integer64Setting TotalConnectedTime{"TotalConnectedTime"};
+inline constexpr Integer64Setting AccumulatedTx{"AccumulatedTx"};
+inline constexpr Integer64Setting AccumulatedRx{"AccumulatedRx"};
+inline constexpr TextSetting Proxy{"Proxy", 1024};
+inline constexpr TextSetting SuplSlpAddress{"SuplSlpAddress", kMaxSlpAddress + 1};
+
+// ---- Other keys ----
+/// Under the NMEA port's `Device Parameters`, kept by its driver: how often the port is open.
+inline constexpr IntegerSetting OpenHandles{"OpenHandles", 0};
+
+inline constexpr IntegerSetting WakeEnableWakePin{.name = "WakeEnableWakePin", .key = kWakeKey};
+inline constexpr IntegerSetting WakeCause{.name = "WakeCause", .key = kWakeKey};
+inline constexpr IntegerSetting WakeMethod{.name = "WakeMethod", .key = kWakeKey};
+
+}  // namespace setting
 
 /// The service's persistent configuration. Registry values are read at each use, and a read that fails is
 /// logged and gives nothing, so that the default stands where the value is used. No operation creates a key.
 class CGlobalSettings {
 public:
-    static constexpr std::string_view kServiceKey = "Software\\Trelvane\\";
-    static constexpr std::string_view kDefaultsKey = "Software\\Trelvane\\DefaultValues\\";
-    /// Shared with the driver, and therefore the one key in the 64-bit view.
-    static constexpr std::string_view kWakeKey = "Software\\Velmark\\Nbx\\";
+    static constexpr std::string_view kServiceKey = kServiceKeyPath;
+    static constexpr std::string_view kDefaultsKey = setting::kDefaultsKey;
+    static constexpr std::string_view kWakeKey = setting::kWakeKey;
     /// The `ShutdownCFUN` that leaves the radio as it is.
     static constexpr int32_t kKeepRadioAtShutdown = 255;
 
     static CGlobalSettings& GetInstance();
 
-    static std::optional<int32_t> GetInteger(std::string_view key, std::string_view name);
-    static bool SetInteger(std::string_view key, std::string_view name, int32_t value);
-    static std::optional<int32_t> GetIntegerValue(std::string_view name) {
-        return GetInteger(kServiceKey, name);
-    }
-    static bool SetIntegerValue(std::string_view name, int32_t value) {
-        return SetInteger(kServiceKey, name, value);
-    }
-    static std::optional<uint64_t> GetInteger64(std::string_view name);
-    static bool SetInteger64(std::string_view name, uint64_t value);
+    // ---- The values of the table above: every read and write goes through their entries ----
 
-    // `maxBytes` bounds the stored UTF-16 text with its terminator: 40 allows 19 characters.
-    static std::optional<std::u16string> GetStringWithPath16(std::string_view key, std::string_view name,
-                                                             size_t maxBytes);
-    static std::optional<std::u16string> GetString16(std::string_view name, size_t maxBytes);
-    static bool SetString16(std::string_view name, std::u16string_view text);
-    static std::optional<std::string> GetStringWithPath(std::string_view key, std::string_view name,
-                                                        size_t maxBytes);
-    static std::optional<std::string> GetString(std::string_view name, size_t maxBytes);
-    static bool SetString(std::string_view name, std::string_view text);
-
-    static int32_t GetSuplProfileId() { return GetIntegerValue("SuplProfileId").value_or(0); }
-    static bool SetSuplProfileId(int32_t id) { return SetIntegerValue("SuplProfileId", id); }
-    static bool GetSuplAllowNI() { return GetIntegerValue("SuplAllowNI").value_or(0) != 0; }
-    static bool SetSuplAllowNI(bool allow) { return SetIntegerValue("SuplAllowNI", allow); }
-    static bool GetSuplEnabled() { return GetIntegerValue("SuplEnabled").value_or(0) != 0; }
-    static bool SetSuplEnabled(bool enabled) { return SetIntegerValue("SuplEnabled", enabled); }
-    static std::string GetSuplSlpAddress(size_t maxBytes) {
-        return GetString("SuplSlpAddress", maxBytes).value_or("");
+    /// The stored value, or nothing when it cannot be read.
+    static std::optional<int32_t> Read(const IntegerSetting& setting) {
+        return GetInteger(setting.key, setting.name);
     }
-    static bool SetSuplSlpAddress(std::string_view address) { return SetString("SuplSlpAddress", address); }
+    /// The same, but a value that cannot be read is not logged: for the values that a watcher reads again and
+    /// again.
+    static std::optional<int32_t> ReadQuietly(const IntegerSetting& setting);
+    /// The value that counts: the stored one within its limits, or else the default.
+    static int32_t Get(const IntegerSetting& setting) {
+        const auto value = Read(setting);
+        return value ? setting.Limited(*value) : setting.fallback;
+    }
+    static bool Set(const IntegerSetting& setting, int32_t value) {
+        return SetInteger(setting.key, setting.name, value);
+    }
+    static std::optional<uint64_t> Read(const Integer64Setting& setting) { return GetInteger64(setting.name); }
+    static bool Set(const Integer64Setting& setting, uint64_t value) {
+        return SetInteger64(setting.name, value);
+    }
+    static std::optional<std::string> Read(const TextSetting& setting) {
+        return GetStringWithPath(setting.key, setting.name, setting.maxBytes);
+    }
+    static std::optional<std::u16string> ReadWide(const TextSetting& setting) {
+        return GetStringWithPath16(setting.key, setting.name, setting.maxBytes);
+    }
+    static bool Set(const TextSetting& setting, std::string_view text) { return SetString(setting.name, text); }
+
+    static int32_t GetSuplProfileId() { return Get(setting::SuplProfileId); }
+    static bool SetSuplProfileId(int32_t id) { return Set(setting::SuplProfileId, id); }
+    static bool GetSuplAllowNI() { return Get(setting::SuplAllowNI) != 0; }
+    static bool SetSuplAllowNI(bool allow) { return Set(setting::SuplAllowNI, allow); }
+    static bool GetSuplEnabled() { return Get(setting::SuplEnabled) != 0; }
+    static bool SetSuplEnabled(bool enabled) { return Set(setting::SuplEnabled, enabled); }
+    static std::string GetSuplSlpAddress() { return Read(setting::SuplSlpAddress).value_or(""); }
+    static bool SetSuplSlpAddress(std::string_view address) { return Set(setting::SuplSlpAddress, address); }
 
     // Read once and then kept for the life of the process. Null while the value cannot be read.
-    const PatternList* GetMgmtDeviceList() { return GetDeviceList("MgmtDeviceList", m_mgmtDeviceList); }
-    const PatternList* GetGpsDeviceList() { return GetDeviceList("GPSDeviceList", m_gpsDeviceList); }
-    const PatternList* GetNdisDeviceList() { return GetDeviceList("NdisDeviceList", m_ndisDeviceList); }
-    const PatternList* GetNISTServerList() { return GetDeviceList("NISTServerList", m_nistServerList); }
+    const PatternList* GetMgmtDeviceList() { return GetDeviceList(setting::MgmtDeviceList, m_mgmtDeviceList); }
+    const PatternList* GetGpsDeviceList() { return GetDeviceList(setting::GPSDeviceList, m_gpsDeviceList); }
+    const PatternList* GetNdisDeviceList() { return GetDeviceList(setting::NdisDeviceList, m_ndisDeviceList); }
+    const PatternList* GetNISTServerList() { return GetDeviceList(setting::NISTServerList, m_nistServerList); }
 
     // ---- Connection profiles. A change that cannot be saved is not made. ----
 
@@ -99,6 +240,28 @@ public:
     void AppendNetStatistics(const FinishedConnection& connection);
 
 private:
+    // By name, for the entries alone.
+    static std::optional<int32_t> GetInteger(std::string_view key, std::string_view name);
+    static bool SetInteger(std::string_view key, std::string_view name, int32_t value);
+    static std::optional<int32_t> GetIntegerValue(std::string_view name) {
+        return GetInteger(kServiceKey, name);
+    }
+    static bool SetIntegerValue(std::string_view name, int32_t value) {
+        return SetInteger(kServiceKey, name, value);
+    }
+    static std::optional<uint64_t> GetInteger64(std::string_view name);
+    static bool SetInteger64(std::string_view name, uint64_t value);
+
+    // `maxBytes` bounds the stored UTF-16 text with its terminator: 40 allows 19 characters.
+    static std::optional<std::u16string> GetStringWithPath16(std::string_view key, std::string_view name,
+                                                             size_t maxBytes);
+    static std::optional<std::u16string> GetString16(std::string_view name, size_t maxBytes);
+    static bool SetString16(std::string_view name, std::u16string_view text);
+    static std::optional<std::string> GetStringWithPath(std::string_view key, std::string_view name,
+                                                        size_t maxBytes);
+    static std::optional<std::string> GetString(std::string_view name, size_t maxBytes);
+    static bool SetString(std::string_view name, std::string_view text);
+
     CGlobalSettings();
     void BuildProfileList();
     void ReadCustomProfileList();
@@ -106,7 +269,7 @@ private:
     /// Makes this the custom list, if it can be saved. The caller holds the lock.
     bool SaveCustomList(ProfileList list);
 
-    const PatternList* GetDeviceList(std::string_view name, std::optional<PatternList>& cache);
+    const PatternList* GetDeviceList(const ListSetting& setting, std::optional<PatternList>& cache);
 
     std::mutex m_mutex;
     std::optional<PatternList> m_mgmtDeviceList, m_gpsDeviceList, m_ndisDeviceList, m_nistServerList;

@@ -21,7 +21,7 @@ constexpr char kHistoryFile[] = "history.dat";
 constexpr size_t kMaxImportBytes = size_t{1} << 20;
 
 std::optional<std::string> InstalledFile(const char* operation, std::string_view name) {
-    if (const auto folder = CGlobalSettings::GetString16("TrelvanePath", 512))
+    if (const auto folder = CGlobalSettings::ReadWide(setting::TrelvanePath))
         return os::JoinPath(ToUtf8(*folder), name);
     LOG_AS(operation, log::kError, "Could not read settings (TrelvanePath)");
     return std::nullopt;
@@ -117,7 +117,7 @@ void CGlobalSettings::BuildProfileList() {
 }
 
 const std::string& CGlobalSettings::GetPreferredApn(const ConnectionProfile& profile) {
-    const bool secondary = !profile.szSecondaryApn.empty() && GetIntegerValue("LastSuccessfulApn") == 2;
+    const bool secondary = !profile.szSecondaryApn.empty() && Get(setting::LastSuccessfulApn) == 2;
     return secondary ? profile.szSecondaryApn : profile.szApn;
 }
 
@@ -269,7 +269,7 @@ int32_t CGlobalSettings::SaveCustomSuplProfile(const SuplProfile& profile) {
 // Older versions kept the server in the registry, and its account among the connection profiles.
 void CGlobalSettings::MigrateSuplSettings() {
     const ConnectionProfile account = GetCustomProfile(kSpecialProfileId).value_or(ConnectionProfile{});
-    const SuplProfile supl{.szSlpAddress = GetSuplSlpAddress(kMaxSlpAddress + 1),
+    const SuplProfile supl{.szSlpAddress = GetSuplSlpAddress(),
                            .szApn = account.szApn,
                            .szUserName = account.szUserName,
                            .szPassword = account.szPassword,

@@ -1,6 +1,6 @@
 // The reports of the SIM, the radio and the registration.
 
-#include "Service/core/settings.h"
+#include "Service/core/auto_connect.h"
 #include "Service/core/unsolicited.h"
 #include "Service/link/at_network.h"
 #include "Service/link/at_text.h"
@@ -35,7 +35,7 @@ CUnsolicited::Outcome CUnsolicited::OnSimSwap(std::string_view fields) {
     const auto inserted = AtParseInt(fields);
     if (inserted == 0) {
         LOG_REPORT(kInfo, "Unsolicited *EESIMSWAP = SIM removed");
-        if (CGlobalSettings::SetIntegerValue("AutoConnect", 0))
+        if (auto_connect::OnSimRemoved())
             LOG_REPORT(kInfo, "SIM removed. AutoConnect = 0");
         m_state.UpdateCPIN(SIM_NOT_INSERTED);
     } else if (inserted) {

@@ -13,18 +13,14 @@
 namespace trv {
 namespace {
 
-constexpr char kFolderSetting[] = "TrelvanePath";
-constexpr char kReminderSetting[] = "UpgradeReminderSeconds";
-constexpr size_t kMaxFolderBytes = 512 * sizeof(char16_t);
-constexpr uint32_t kDefaultReminderMinutes = 60;
 /// A file has its name before it has all of its content.
 constexpr uint32_t kCopyTimeMs = 1500;
 
 std::optional<std::string> InstallationFolder() {
-    std::string folder = ToUtf8(CGlobalSettings::GetString16(kFolderSetting, kMaxFolderBytes).value_or(u""));
+    std::string folder = ToUtf8(CGlobalSettings::ReadWide(setting::UpgradeFolder).value_or(u""));
     if (os::IsFullPath(folder))
         return folder;
-    LOG_ERROR("Could not read settings from key %s", kFolderSetting);
+    LOG_ERROR("Could not read settings from key %s", setting::UpgradeFolder.name);
     return std::nullopt;
 }
 
@@ -54,11 +50,11 @@ bool IsOwnFile(std::string_view name) {
 }
 
 uint32_t ReminderDelayMs() {
-    if (const auto seconds = CGlobalSettings::GetIntegerValue(kReminderSetting))
+    if (const auto seconds = CGlobalSettings::Read(setting::UpgradeReminderSeconds))
         return std::min(static_cast<uint32_t>(*seconds), os::kForever / 1000) * 1000;
     LOG_INFO("Could not find delay settings from key %S, using default reminder delay of %d minutes",
-             Widen(kReminderSetting), kDefaultReminderMinutes);
-    return kDefaultReminderMinutes * 60 * 1000;
+             Widen(setting::UpgradeReminderSeconds.name), setting::UpgradeReminderSeconds.fallback / 60);
+    return static_cast<uint32_t>(setting::UpgradeReminderSeconds.fallback) * 1000;
 }
 
 }  // namespace

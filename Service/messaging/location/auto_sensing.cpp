@@ -18,24 +18,25 @@ namespace {
 
 constexpr int kSetupAttempts = 10;
 constexpr uint32_t kSetupRetryMs = 10000;
-constexpr uint32_t kMaxFixInterval = 60;
 
+/// As stored: a client that asks is told them so.
 struct AutoSensingSettings {
     uint32_t enable = 0;
-    uint32_t mode = GPS_MODE_STANDALONE;
-    uint32_t fixInterval = 1;
+    uint32_t mode = 0;
+    uint32_t fixInterval = 0;
 
+    // The watcher reads them at each change of the service's key, and their absence is no news.
     static AutoSensingSettings Read() {
-        AutoSensingSettings stored;
-        os::ReadRegistry(os::kProductKey, "GPSAutoSensingEnable", stored.enable);
-        os::ReadRegistry(os::kProductKey, "GPSAutoSensingMode", stored.mode);
-        os::ReadRegistry(os::kProductKey, "GPSAutoSensingFixInterval", stored.fixInterval);
-        return stored;
+        const auto read = [](const IntegerSetting& setting) {
+            return static_cast<uint32_t>(CGlobalSettings::ReadQuietly(setting).value_or(setting.fallback));
+        };
+        return {read(setting::GPSAutoSensingEnable), read(setting::GPSAutoSensingMode),
+                read(setting::GPSAutoSensingFixInterval)};
     }
     /// The interval that a start uses.
     int32_t UsedFixInterval() const {
-        const uint32_t interval = fixInterval > kMaxFixInterval ? 1 : fixInterval;
-        return static_cast<int32_t>(mode == GPS_MODE_SUPL && interval < 2 ? 2 : interval);
+        const int32_t interval = setting::GPSAutoSensingFixInterval.Limited(static_cast<int32_t>(fixInterval));
+        return mode == GPS_MODE_SUPL && interval < 2 ? 2 : interval;
     }
 };
 
@@ -147,8 +148,8 @@ private:
         const AutoSensingSettings settings = AutoSensingSettings::Read();
         const bool enabled = settings.enable == 1;
         uint32_t openHandles = 0;
-        if (const auto status = os::ReadRegistry(device, "OpenHandles", openHandles); !status) {
-            LOG_WARNING("Failed to read %s from registry. Error %d", "OpenHandles", status.error);
+        if (const auto status = os::ReadRegistry(device, setting::OpenHandles.name, openHandles); !status) {
+            LOG_WARNING("Failed to read %s from registry. Error %d", setting::OpenHandles.name, status.error);
             openHandles = 0;
         }
         LOG_INFO("Open handles %d, GPS mode %d, Auto Sensing %s", openHandles, settings.mode,
@@ -213,7 +214,7 @@ private:
         if (enable == 0) {
             LOG_INFO("GPS AutoSensing disabled");
             m_monitor->stopAutoSensing();
-            CGlobalSettings::SetIntegerValue("GPSAutoSensingEnable", 0);
+            CGlobalSettings::Set(setting::GPSAutoSensingEnable, 0);
             return Respond(context, TRV_NO_ERRORS);
         }
         if (enable != 1)
@@ -231,9 +232,9 @@ private:
         }
         LOG_INFO("Enabling GPS AutoSensing in mode %d", mode);
         if (payload.size() == 12)
-            CGlobalSettings::SetIntegerValue("GPSAutoSensingFixInterval", static_cast<int32_t>(in.U32()));
-        CGlobalSettings::SetIntegerValue("GPSAutoSensingMode", mode);
-        CGlobalSettings::SetIntegerValue("GPSAutoSensingEnable", 1);
+            CGlobalSettings::Set(setting::GPSAutoSensingFixInterval, static_cast<int32_t>(in.U32()));
+        CGlobalSettings::Set(setting::GPSAutoSensingMode, mode);
+        CGlobalSettings::Set(setting::GPSAutoSensingEnable, 1);
         return Respond(context, TRV_NO_ERRORS);
     }
 

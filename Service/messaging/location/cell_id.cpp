@@ -19,7 +19,6 @@ namespace {
 
 constexpr size_t kMaxReplyBytes = 511;
 constexpr size_t kMaxRequestChars = 511;
-constexpr size_t kMaxSettingBytes = size_t{2} * 256;
 constexpr char kUploadPath[] = "/cgi-bin/cf_logger.cgi";
 
 bool WithLac(int32_t serviceType) {
@@ -37,8 +36,8 @@ std::string Decimal(const std::string& hex) {
     return std::to_string(std::strtoul(hex.c_str(), nullptr, 16));
 }
 
-std::string Setting(std::string_view name) {
-    return CGlobalSettings::GetString(name, kMaxSettingBytes).value_or("");
+std::string Setting(const TextSetting& setting) {
+    return CGlobalSettings::Read(setting).value_or("");
 }
 
 /// What both requests take from the module state; nothing when a part is missing.
@@ -70,9 +69,9 @@ std::optional<Cell> CellOf(const CModuleState& state, const char* caller, const 
 }
 
 os::HttpResult CallCellService(const std::string& host, const std::string& pathAndQuery, const char* agent,
-                               const char* passwordSetting, const os::HttpServiceCall& base) {
+                               const TextSetting& passwordSetting, const os::HttpServiceCall& base) {
     os::HttpServiceCall call = base;
-    call.userName = Setting("CellIdUserName");
+    call.userName = Setting(setting::CellIdUserName);
     call.password = Setting(passwordSetting);
     os::Event never{os::Event::ManualReset};
     const os::HttpRequest request{"https://" + host + pathAndQuery, agent,
@@ -198,7 +197,7 @@ std::optional<std::string> LongTermOrbits::GetLocation(const std::string& host, 
 
     static constexpr char kLookup[] = "GetLocationFromCellID";
     LOG_AS(kLookup, log::kInfo, "Sending: %s", query);
-    os::HttpResult result = CallCellService(host, query, "NIST", "CellIdLookupPassword", {});
+    os::HttpResult result = CallCellService(host, query, "NIST", setting::CellIdLookupPassword, {});
     // A longer reply is only read as far as the buffer goes.
     if (result.failure != os::HttpFailure::None && result.failure != os::HttpFailure::TooLarge) {
         LogFailure(kLookup, result);
@@ -220,7 +219,7 @@ std::optional<std::string> LongTermOrbits::GetLocation(const std::string& host, 
 bool LongTermOrbits::SaveLocation(const CModuleState& state, const GpsPosition& position) {
     static constexpr char kName[] = "CLongTermOrbits::SaveLocation";
     // The upload discloses where the user is: it goes only to a host that was set up for it.
-    const std::string host = Setting("CellIdUploadServer");
+    const std::string host = Setting(setting::CellIdUploadServer);
     if (host.empty())
         return false;
     const auto cell = CellOf(state, kName, "IMEI null, or not available");
@@ -255,7 +254,7 @@ bool LongTermOrbits::SaveLocation(const CModuleState& state, const GpsPosition& 
     if (!body)
         return false;
     const os::HttpResult result = CallCellService(
-        host, kUploadPath, "Ambrix/0.94", "CellIdUploadPassword",
+        host, kUploadPath, "Ambrix/0.94", setting::CellIdUploadPassword,
         {.header = "Content-Type:application/octet-stream", .body = std::string{AsText(*body)}});
     if (result.failure != os::HttpFailure::None) {
         LogFailure(kUpload, result);

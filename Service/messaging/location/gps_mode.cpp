@@ -17,8 +17,6 @@ namespace {
 
 constexpr int64_t kLtoStartGuardSeconds = 15;
 constexpr uint32_t kLtoTimeoutMs = 50000;
-constexpr size_t kMaxLtoUrl = 400;
-constexpr size_t kMaxSettingBytes = size_t{2} * 256;
 
 /// Seconds since 1970 of the last LTO start, for all commands alike.
 int64_t g_lastLtoStart = 0;
@@ -96,7 +94,7 @@ private:
         if (!IsInternal() && m_request.payload.size() > 8) {
             const std::string proxy = PayloadReader{in}.TextOrRest();
             LOG_INFO("Proxy: %s", MaskedProxy(proxy));
-            CGlobalSettings::SetString("Proxy", proxy);
+            CGlobalSettings::Set(setting::Proxy, proxy);
         }
         if (state.IsBrisel()) {
             state.SetBriselGpsStandalone(m_mode == GPS_MODE_STANDALONE);
@@ -131,7 +129,7 @@ private:
             return "Failed to enable LTO since not registered to network";
 
         // There is no orbit server by default: without the setting nothing is fetched.
-        const std::string url = CGlobalSettings::GetString("LtoUrl", kMaxLtoUrl + 1).value_or("");
+        const std::string url = CGlobalSettings::Read(setting::LtoUrl).value_or("");
         LOG_INFO("LTO url : %s", url);
         const auto& make = GetLongTermOrbitServices().make;
         m_orbits = make ? make() : nullptr;
@@ -158,7 +156,7 @@ private:
         AddAtCmdToList(m_control);
         AddAtCmdToList(Format("AT*E2GPSTIME=%d,%d\r\n", timeOfWeek, week));
         // There is no lookup host by default either: without the setting nobody is asked.
-        const std::string host = CGlobalSettings::GetString("CellIdServer", kMaxSettingBytes).value_or("");
+        const std::string host = CGlobalSettings::Read(setting::CellIdServer).value_or("");
         LOG_INFO("LTO server : %s", host);
         if (state.GetServiceType() == 0) {
             LOG_ERROR("Failed to get service type %d", state.GetServiceType());

@@ -199,8 +199,7 @@ private:
                     m_ephemeris->IsOk() && GetLtoSupported(m_ephemeris->Answer()), m_supl->IsOk(),
                     m_modes->IsSupported(GPS_MODE_PGPS)};
 
-        const uint32_t disabled =
-            static_cast<uint32_t>(CGlobalSettings::GetIntegerValue("GPSSupport").value_or(0));
+        const uint32_t disabled = static_cast<uint32_t>(CGlobalSettings::Get(setting::GPSSupport));
         constexpr const char* kDisabled[] = {"GPS disabled in registry", "LTO disabled in registry",
                                              "SUPL disabled in registry", "PGPS disabled in registry"};
         for (size_t mode = 0; mode < flags.size(); ++mode) {

@@ -22,12 +22,8 @@ constexpr size_t kMaxEphemerides = 1024;
 constexpr size_t kMaxDaytimeServers = 20;
 /// The daytime answer must fit a buffer of this many bytes with its NUL.
 constexpr size_t kDaytimeBufferBytes = 200;
-constexpr char kDefaultDaytimeUrl[] = "http://time.nist.gov:13";
 constexpr uint32_t kEphemerisUpdateMinutes = 30;
-constexpr int kDefaultLtoUpdateHours = 12;
 constexpr uint32_t kUploadTimeoutMs = 50000;
-/// In bytes: the provider's key block and the DES key with its initialisation vector, in hexadecimal.
-constexpr size_t kMaxKeySettingBytes = size_t{2} * (2 * 280 + 1);
 
 /// The time of the last successful daytime query, which the decoder asks for.
 std::mutex g_timeMutex;
@@ -41,8 +37,8 @@ std::string ProxyOfSettings() {
     return internet::GetProxyFromSettings().value_or("");
 }
 
-std::optional<Bytes> HexSetting(std::string_view name) {
-    const auto text = CGlobalSettings::GetString(name, kMaxKeySettingBytes);
+std::optional<Bytes> HexSetting(const TextSetting& setting) {
+    const auto text = CGlobalSettings::Read(setting);
     if (!text || text->empty() || text->size() % 2 || !IsHexDigits(*text))
         return std::nullopt;
     Bytes bytes;
@@ -53,8 +49,8 @@ std::optional<Bytes> HexSetting(std::string_view name) {
 
 /// Without both settings only plain orbit files can be read.
 std::optional<lto::KeyMaterial> KeysOfSettings() {
-    const auto block = HexSetting("LtoKeyBlock");
-    const auto blockKey = HexSetting("LtoKeyBlockKey");
+    const auto block = HexSetting(setting::LtoKeyBlock);
+    const auto blockKey = HexSetting(setting::LtoKeyBlockKey);
     if (!block || !blockKey || blockKey->size() != 16)
         return std::nullopt;
     lto::KeyMaterial keys{*block, {}};
@@ -113,9 +109,7 @@ private:
     void DoEPHUpdateThread(CCmdHandler& queue);
     void DoCompleteLTOUpdateThread(CCmdHandler& queue) {
         static constexpr char kName[] = "DoCompleteLTOUpdateThread";
-        int hours = CGlobalSettings::GetIntegerValue("LtoUpdateInterval").value_or(kDefaultLtoUpdateHours);
-        if (hours < 1 || hours > 24)
-            hours = kDefaultLtoUpdateHours;
+        const int hours = CGlobalSettings::Get(setting::LtoUpdateInterval);
         LOG_AS(kName, log::kInfo, "%d hours to next Lto Update", hours);
         if (!m_lto.stop.Wait(static_cast<uint32_t>(hours) * 3600000))
             queue.AddCommandToQueue(queue.Make().setGps(GPS_MODE_LTO));
@@ -238,8 +232,9 @@ bool LongTermOrbits::GetGPSTime(int32_t& week, int32_t& timeOfWeek) {
     if (servers.size() > kMaxDaytimeServers)
         servers.resize(kMaxDaytimeServers);
     if (servers.empty()) {
-        LOG_AS(kName, log::kInfo, "No NIST server list, using the default %s", kDefaultDaytimeUrl);
-        servers.push_back(Widen(kDefaultDaytimeUrl));
+        LOG_AS(kName, log::kInfo, "No NIST server list, using the default %s",
+               setting::NISTServerList.fallback);
+        servers.push_back(Widen(setting::NISTServerList.fallback));
     }
 
     const size_t first = static_cast<size_t>(os::UnixTime()) % servers.size();

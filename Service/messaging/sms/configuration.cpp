@@ -12,9 +12,6 @@
 namespace trv {
 namespace {
 
-/// The highest bearer service of AT+CGSMS, and the default.
-constexpr uint32_t kCircuitSwitchedPreferred = 3;
-
 /// The storages and the bearer service.
 class CCmdConfigureSMS : public CCmdSMS {
 public:
@@ -80,8 +77,7 @@ private:
             return CMD_PENDING;
         }
         if (CmdId() == TRV_CMD_SMS_INIT_CONFIG) {
-            const uint32_t service = CGlobalSettings::GetIntegerValue("SMSService").value_or(-1);
-            AddServiceChoice(std::min(service, kCircuitSwitchedPreferred));
+            AddServiceChoice(static_cast<uint32_t>(CGlobalSettings::Get(setting::SMSService)));
             AddConfigQueries();
         } else {
             // This choice makes the answer name both storages.
@@ -133,8 +129,7 @@ private:
         if (CmdId() == TRV_CMD_SMS_INIT_CONFIG) {
             CModuleState& state = context.moduleState;
             state.SetSmsValidityPeriod(CModuleState::kDefaultSmsValiditySeconds);
-            state.SetSmsStatusReportRequest(CGlobalSettings::GetIntegerValue("SMSStatusReport").value_or(0) !=
-                                            0);
+            state.SetSmsStatusReportRequest(CGlobalSettings::Get(setting::SMSStatusReport) != 0);
             state.SetSmsReplyPath(false);
             state.SetSmsServiceCenter(std::nullopt);
         }

@@ -131,6 +131,19 @@ TEST_F(Lto, TakesTwelveHoursForAnUpdateIntervalOutsideOneToTwentyFour) {
     EXPECT_EQ(CountInLog("Lto Update thread ended"), 1u);
 }
 
+TEST_F(Lto, TakesAnAddressOfFourHundredCharacters) {
+    const std::string base = web.Url("/");
+    const std::string path = "/" + std::string(400 - base.size() - 4, 'a') + ".dat";
+    ASSERT_EQ(web.Url(path).size(), 400u);
+    web.Serve(path, good);
+    TestPc::Set("LtoUrl", web.Url(path));
+    Start();
+    EXPECT_EQ(StartLto(), TRV_NO_ERRORS);
+    WaitForStatus(GPS_STATUS_TRACKING, GPS_MODE_LTO);
+    EXPECT_EQ(web.Requests(path), 1u);
+    EXPECT_EQ(Stored(), good);
+}
+
 TEST_F(Lto, FallsBackToStandaloneAndKeepsTheLastGoodFileWhenThePreparationFails) {
     Start();
     EXPECT_EQ(StartLto(), TRV_NO_ERRORS);

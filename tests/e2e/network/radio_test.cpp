@@ -201,6 +201,20 @@ TEST_F(RadioTest, TheSwitchEndsTheRegistrationAndMayEndAutoConnect) {
     EXPECT_EQ(Setting("AutoConnect"), 0);
 }
 
+TEST_F(RadioTest, TheSwitchReleasedJustAfterTheModuleCameLeavesAutoConnect) {
+    pc.Set("AllowAutoConnectAfterHWRadioOff", 0u);
+    Start();
+    pc.Set("AutoConnect", 1);
+    Radio()->SetSwitch(true);
+    client.WaitForEvent(TRV_EVENT_W_DISABLE, W_DISABLE_ENABLED);
+    Radio()->SetSwitch(false);
+    client.WaitForEvent(TRV_EVENT_W_DISABLE, W_DISABLE_DISABLED);
+    // The clock goes on with the PC's own, so a second may have passed.
+    WaitForLog("Don't set auto connect to 0 after HW radio off, since only ");
+    WaitForLog("Auto connect after HW radio off: 1");
+    EXPECT_EQ(Setting("AutoConnect"), 1);
+}
+
 TEST_F(RadioTest, TheOlderModuleIsPutBackInItsStateAfterTheSwitch) {
     Start(sim::Modem::Older);
     EXPECT_EQ(Ask(TRV_CMD_SET_RADIO_STATE, Words(RADIO_GSM_ONLY)), Ok());
@@ -245,6 +259,33 @@ TEST_F(Sleep, CanLeaveTheRadioOnAndRecoversFromAResumeOutOfTheBlue) {
         client.WaitForEvent(TRV_EVENT_NET_REGISTRATION, REG_HOME);
     }
     EXPECT_EQ(modem.Count("+CFUN="), 0u);
+}
+
+TEST_F(Sleep, AResumeEndsAutoConnectOnlyWhereTheSettingSaysSo) {
+    Start();
+    struct Case {
+        int32_t allowed;  ///< -1 for none.
+        int32_t autoConnect;
+        const char* line;
+    };
+    for (const Case& c :
+         {Case{1, 1, "Auto connect after sleep: 1"},
+          {-1, 1, "Failed to read AutoConnect or AllowAutoConnectAfterSleep from the registry"},
+          {0, 0, "Auto connect is not allowed when resume after sleep, setting auto connect to 0"}}) {
+        SCOPED_TRACE(c.allowed);
+        pc.Set("AutoConnect", 1);
+        if (c.allowed < 0)
+            os::DeleteRegistryValue(os::kProductKey, "AllowAutoConnectAfterSleep");
+        else
+            pc.Set("AllowAutoConnectAfterSleep", c.allowed);
+        Control("suspend");
+        client.WaitForEvent(TRV_EVENT_MODULE_STATE, MODULE_STATE_ABSENT);
+        Control("resume");
+        AwaitModem();
+        WaitForLog(c.line);
+        EXPECT_EQ(Setting("AutoConnect"), c.autoConnect);
+    }
+    WaitForLog("Auto connect after sleep: 0");
 }
 
 TEST_F(Sleep, ShutdownLeavesTheRadioAsTheSettingSays) {
