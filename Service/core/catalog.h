@@ -38,6 +38,7 @@ public:
     void Use(Extra... extra) {
         m_make = [extra...](Args... arguments) -> CmdPtr { return MakeCommand<Cmd>(arguments..., extra...); };
     }
+    void Set(std::function<CmdPtr(Args...)> make) { m_make = std::move(make); }
     CmdPtr operator()(Args... arguments) const { return m_make ? m_make(arguments...) : nullptr; }
 
 private:
@@ -62,6 +63,21 @@ struct Catalog {
     void AddRequests(std::initializer_list<uint32_t> ids, Extra... extra) {
         for (const uint32_t id : ids)
             requests[id].template Use<Cmd>(extra...);
+    }
+    /// The same for a `Cmd` that reads at most the first `payloadUse` bytes of the payload, and does not look
+    /// at its length beyond them: only those are kept while the command waits.
+    template <class Cmd, class... Extra>
+    void AddRequestsReading(size_t payloadUse, std::initializer_list<uint32_t> ids, Extra... extra) {
+        for (const uint32_t id : ids)
+            requests[id].Set([payloadUse, extra...](const CommandPacket& request) -> CmdPtr {
+                if (request.payload.size() <= payloadUse)
+                    return MakeCommand<Cmd>(request, extra...);
+                const CommandPacket kept{
+                    request.CmdType,   request.CmdId,
+                    request.ClientId,  request.PacketId,
+                    request.ErrorCode, Bytes(request.payload.begin(), request.payload.begin() + payloadUse)};
+                return MakeCommand<Cmd>(kept, extra...);
+            });
     }
     std::map<uint32_t, Maker<const CommandPacket&>> requests;
     std::vector<std::shared_ptr<Monitor>> monitors;
