@@ -117,11 +117,17 @@ struct Medians : benchmark::BenchmarkReporter {
     std::map<std::string, double> time;
 };
 
-void Add(const char* name, std::function<void()> iteration) {
+/// `before` and `after` run around each run of iterations, untimed.
+void Add(
+    const char* name, std::function<void()> iteration, std::function<void()> before = [] {},
+    std::function<void()> after = [] {}) {
     benchmark::RegisterBenchmark(name,
-                                 [iteration = std::move(iteration)](benchmark::State& state) {
+                                 [iteration = std::move(iteration), before = std::move(before),
+                                  after = std::move(after)](benchmark::State& state) {
+                                     before();
                                      while (state.KeepRunning())
                                          iteration();
+                                     after();
                                  })
         ->UseRealTime()
         ->Unit(benchmark::kMicrosecond)
@@ -284,19 +290,13 @@ private:
         Wire share = Wire::To(port);
         Flooder flooder{port};
         const Bytes imei = Request(TRV_CMD_GET_IMEI);
-        benchmark::RegisterBenchmark("flood",
-                                     [&](benchmark::State& state) {
-                                         flooder.Start();
-                                         while (state.KeepRunning()) {
-                                             asker.Send(imei);
-                                             asker.ReceivePackets();
-                                         }
-                                         flooder.Stop();
-                                     })
-            ->UseRealTime()
-            ->Unit(benchmark::kMicrosecond)
-            ->MinTime(0.1)
-            ->Repetitions(15);
+        Add(
+            "flood",
+            [&] {
+                asker.Send(imei);
+                asker.ReceivePackets();
+            },
+            [&] { flooder.Start(); }, [&] { flooder.Stop(); });
         const Bytes fullShare = FullRequest(TRV_CMD_GET_INDICATORS, kShare);
         Add("share", [&] {
             share.Send(fullShare);
