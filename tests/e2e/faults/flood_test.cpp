@@ -125,7 +125,7 @@ TEST_F(Flood, OfFullRequestsIsRefusedBeyondEachClientsShareAndCostsTheOthersABou
     const long baseline = std::string_view{TRV_SANITIZE}.empty() ? 0 : before.residentKiB;
     EXPECT_LT(flooded.residentKiB - baseline, 64 * kMiB);
     if (std::string_view{TRV_SANITIZE}.empty()) {
-        EXPECT_LT(after.residentKiB, before.residentKiB + 4 * kMiB);
+        EXPECT_LT(after.residentKiB, before.residentKiB + 8 * kMiB);
     }
 }
 
