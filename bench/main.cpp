@@ -2,12 +2,16 @@
 
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
+#include <sys/socket.h>
 #include <trelvane/api.h>
+
+#include <atomic>
 
 #include "bench/wire.h"
 #include "platform/clock.h"
 #include "platform/format.h"
 #include "platform/shared_library.h"
+#include "platform/text.h"
 #include "tests/rig/process_usage.h"
 #include "tests/rig/service_test.h"
 
@@ -17,12 +21,88 @@ namespace {
 constexpr size_t kListeners = 20;
 constexpr size_t kEventBurst = 100;
 constexpr uint32_t kIdleSeconds = 30;
+/// The most requests of one client that the service keeps waiting.
+constexpr size_t kShare = 1000;
 
-Bytes Request(uint32_t id, size_t times = 1) {
+Bytes Request(uint32_t id, size_t times = 1, Bytes payload = {}) {
     PayloadWriter out;
     while (times-- > 0)
-        out.Raw(CommandPacket{.CmdId = id}.Serialize());
+        out.Raw(CommandPacket{.CmdId = id, .payload = payload}.Serialize());
     return out.Take();
+}
+
+Bytes FullRequest(uint32_t id, size_t times = 1) {
+    return Request(id, times, Bytes(kMaxRequestPayload, 0x5A));
+}
+
+/// A client that sends requests with full payloads without pause, in the way of everyone else, and takes what
+/// comes back without looking at it.
+class Flooder {
+public:
+    explicit Flooder(uint16_t port) : m_wire(Wire::To(port)) {}
+
+    /// Returns once the service refuses some, so that the client has as much queued as it may.
+    void Start() {
+        m_quit = false;
+        m_refused = 0;
+        m_thread = std::thread{[this] {
+            const Bytes batch = FullRequest(TRV_CMD_GET_INDICATORS, kBatch);
+            while (!m_quit) {
+                m_wire.Send(batch);
+                m_sent += kBatch;
+                Drain(MSG_DONTWAIT);
+            }
+        }};
+        while (m_refused == 0)
+            std::this_thread::yield();
+    }
+
+    /// Returns once every request sent has had its answer.
+    void Stop() {
+        m_quit = true;
+        m_thread.join();
+        while (m_answered < m_sent)
+            Drain(0);
+    }
+
+private:
+    static constexpr size_t kBatch = 64;
+
+    void Drain(int flags) {
+        uint8_t block[65536];
+        const ssize_t count = recv(m_wire.Descriptor(), block, sizeof block, flags);
+        if (count <= 0)
+            return;
+        m_stream.insert(m_stream.end(), block, block + count);
+        size_t at = 0;
+        while (const auto header = PacketHeader::Parse(ByteView{m_stream}.subspan(at))) {
+            if (m_stream.size() - at < kPacketHeaderSize + header->PayloadSize)
+                break;
+            ++m_answered;
+            m_refused += header->ErrorCode != TRV_NO_ERRORS;
+            at += kPacketHeaderSize + header->PayloadSize;
+        }
+        m_stream.erase(m_stream.begin(), m_stream.begin() + static_cast<long>(at));
+    }
+
+    Wire m_wire;
+    std::thread m_thread;
+    std::atomic<bool> m_quit{false};
+    std::atomic<size_t> m_refused{0};
+    size_t m_sent = 0;
+    size_t m_answered = 0;
+    Bytes m_stream;
+};
+
+/// An import list of at most this many bytes, with one profile a line.
+std::string ImportList(size_t bytes, std::string_view apn) {
+    std::string list;
+    for (int i = 0;; ++i) {
+        const std::string line = Format("Imported profile %05d,%s,user,secret,,,,\n", i, apn);
+        if (list.size() + line.size() > bytes)
+            return list;
+        list += line;
+    }
 }
 
 /// Keeps the median time of each benchmark, in microseconds an iteration.
@@ -37,11 +117,17 @@ struct Medians : benchmark::BenchmarkReporter {
     std::map<std::string, double> time;
 };
 
-void Add(const char* name, std::function<void()> iteration) {
+/// `before` and `after` run around each run of iterations, untimed.
+void Add(
+    const char* name, std::function<void()> iteration, std::function<void()> before = [] {},
+    std::function<void()> after = [] {}) {
     benchmark::RegisterBenchmark(name,
-                                 [iteration = std::move(iteration)](benchmark::State& state) {
+                                 [iteration = std::move(iteration), before = std::move(before),
+                                  after = std::move(after)](benchmark::State& state) {
+                                     before();
                                      while (state.KeepRunning())
                                          iteration();
+                                     after();
                                  })
         ->UseRealTime()
         ->Unit(benchmark::kMicrosecond)
@@ -78,6 +164,8 @@ public:
         client = {};
         MeasureEvents();
         MeasureRequests();
+        MeasureFlood();
+        MeasureImport();
         StopService();
     }
 
@@ -152,7 +240,16 @@ private:
         AddRoundTrip("direct", wire, TRV_CMD_GET_DIAGNOSIS);
         AddRoundTrip("exchange", wire, TRV_CMD_GET_INDICATORS);
         AddRoundTrip("10 queued", wire, TRV_CMD_GET_INDICATORS, 10);
-        AddRoundTrip("10000 queued", wire, TRV_CMD_GET_INDICATORS, 10000);
+        // Spread over clients, since the service keeps only a share of each one's waiting.
+        std::vector<Wire> crowd;
+        while (crowd.size() * kShare < 10000)
+            crowd.push_back(Wire::To(port));
+        Add("10000 queued", [&crowd, requests = Request(TRV_CMD_GET_INDICATORS, kShare)] {
+            for (Wire& member : crowd)
+                member.Send(requests);
+            for (Wire& member : crowd)
+                member.ReceivePackets(kShare);
+        });
 
         const os::SharedLibrary library{test::LinuxBinary(os::ProductLibraryFileName("TrelvaneApi-c"))};
         trelvane::IMbnSignal* signal = library.Find<decltype(trelvane::IMbnSignalGetNew)>("IMbnSignalGetNew")();
@@ -185,6 +282,56 @@ private:
         PrintRow("the same through the library", time["library"], "bare relay", time["relay"], 3);
         PrintRow("a request with 10,000 queued", time["10000 queued"] / 10000, "with 10 queued",
                  time["10 queued"] / 10, 1.2);
+    }
+
+    /// What a client that asks for little waits while another floods the service.
+    void MeasureFlood() {
+        Wire asker = Wire::To(port);
+        Wire share = Wire::To(port);
+        Flooder flooder{port};
+        const Bytes imei = Request(TRV_CMD_GET_IMEI);
+        Add(
+            "flood",
+            [&] {
+                asker.Send(imei);
+                asker.ReceivePackets();
+            },
+            [&] { flooder.Start(); }, [&] { flooder.Stop(); });
+        const Bytes fullShare = FullRequest(TRV_CMD_GET_INDICATORS, kShare);
+        Add("share", [&] {
+            share.Send(fullShare);
+            asker.Send(imei);
+            asker.ReceivePackets();
+            share.ReceivePackets(kShare);
+        });
+        AddRoundTrip("alone", asker, TRV_CMD_GET_IMEI);
+
+        auto time = RunAdded();
+        PrintRow("another's request in a flood (1)", time["flood"], "behind a full share", time["share"], 2);
+        std::printf("  alone it takes %.1f us; a share is %zu requests\n", time["alone"], kShare);
+    }
+
+    /// Imports a list over the same list with another APN, so that each profile changes and is saved. A large
+    /// list is measured after a small one, whose profiles are then too few to count.
+    void MeasureImport() {
+        constexpr size_t kSmall = 10 << 10, kLarge = 1 << 20;
+        Wire wire = Wire::To(port);
+        std::map<size_t, double> time;
+        for (const size_t bytes : {kSmall, kLarge}) {
+            std::vector<Bytes> requests;
+            for (const char* apn : {"one.example", "two.example"}) {
+                const std::string name = Format("import-%d-%s.csv", bytes, apn);
+                pc.Write(name, ImportList(bytes, apn));
+                requests.push_back(Request(TRV_CMD_IMPORT_PROFILE_LIST, 1,
+                                           PayloadWriter{}.Text16(FromUtf8(pc.Path(name))).Take()));
+            }
+            Add("import", [&wire, requests, turn = size_t{0}]() mutable {
+                wire.Send(requests[turn++ % requests.size()]);
+                wire.ReceivePackets();
+            });
+            time[bytes] = RunAdded()["import"];
+        }
+        PrintRow("an import of 1 MiB", time[kLarge], "one of 10 KiB", time[kSmall], 100);
     }
 
     static bool Exchange(int line) {

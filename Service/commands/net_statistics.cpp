@@ -36,8 +36,8 @@ private:
 }  // namespace
 
 void AddNetStatistics(Catalog& catalog) {
-    catalog.AddRequests<CCmdPersistantNetStats>(
-        {TRV_CMD_GET_PERSISTENT_NET_STATISTICS, TRV_CMD_RESET_PERSISTENT_NET_STATISTICS});
+    catalog.AddRequestsReading<CCmdPersistantNetStats>(
+        0, {TRV_CMD_GET_PERSISTENT_NET_STATISTICS, TRV_CMD_RESET_PERSISTENT_NET_STATISTICS});
 }
 
 }  // namespace trv

@@ -96,8 +96,8 @@ private:
 }  // namespace
 
 void AddOperatorDisplay(Catalog& catalog) {
-    catalog.AddRequests<CCmdGetOperatorDisplayString>(
-        {TRV_CMD_GET_OPERATOR_DISPLAY_STRING, TRV_CMD_GET_OPERATOR_DISPLAY_STRING_W});
+    catalog.AddRequestsReading<CCmdGetOperatorDisplayString>(
+        0, {TRV_CMD_GET_OPERATOR_DISPLAY_STRING, TRV_CMD_GET_OPERATOR_DISPLAY_STRING_W});
 }
 
 }  // namespace trv

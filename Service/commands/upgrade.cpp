@@ -417,9 +417,10 @@ private:
 }  // namespace
 
 void AddUpgradeCommands(Catalog& catalog) {
-    catalog.AddRequests<CCmdModuleUpgrade>({TRV_CMD_MODULE_UPGRADE_GET_INFO, TRV_CMD_MODULE_UPGRADE_VERIFY,
-                                            TRV_CMD_MODULE_UPGRADE_VERIFY_ACTIVATION,
-                                            TRV_CMD_MODULE_UPGRADE_VERIFY_NDFU_ACTIVATION});
+    // The verdict is the first byte.
+    catalog.AddRequestsReading<CCmdModuleUpgrade>(
+        1, {TRV_CMD_MODULE_UPGRADE_GET_INFO, TRV_CMD_MODULE_UPGRADE_VERIFY,
+            TRV_CMD_MODULE_UPGRADE_VERIFY_ACTIVATION, TRV_CMD_MODULE_UPGRADE_VERIFY_NDFU_ACTIVATION});
     catalog.moduleUpgrade.Use<CCmdModuleUpgrade>();
 }
 

@@ -50,6 +50,12 @@ public:
             TraceAllocation(function ? function : command->GetName(), m_size, command.get(), component);
         return command;
     }
+    /// The same with a maker of its own, which constructs a `Cmd`.
+    template <class Cmd>
+    void Set(std::function<CmdPtr(Args...)> make) {
+        m_size = sizeof(Cmd);
+        m_make = std::move(make);
+    }
 
 private:
     std::function<CmdPtr(Args...)> m_make;
@@ -78,6 +84,21 @@ struct Catalog {
     void AddRequests(std::initializer_list<uint32_t> ids, Extra... extra) {
         for (const uint32_t id : ids)
             requests[id].template Use<Cmd>(extra...);
+    }
+    /// The same for a `Cmd` that reads at most the first `payloadUse` bytes of the payload, and does not look
+    /// at its length beyond them: only those are kept while the command waits.
+    template <class Cmd, class... Extra>
+    void AddRequestsReading(size_t payloadUse, std::initializer_list<uint32_t> ids, Extra... extra) {
+        for (const uint32_t id : ids)
+            requests[id].template Set<Cmd>([payloadUse, extra...](const CommandPacket& request) -> CmdPtr {
+                if (request.payload.size() <= payloadUse)
+                    return std::make_unique<Cmd>(request, extra...);
+                const CommandPacket kept{
+                    request.CmdType,   request.CmdId,
+                    request.ClientId,  request.PacketId,
+                    request.ErrorCode, Bytes(request.payload.begin(), request.payload.begin() + payloadUse)};
+                return std::make_unique<Cmd>(kept, extra...);
+            });
     }
     std::map<uint32_t, Maker<const CommandPacket&>> requests;
     std::vector<std::shared_ptr<Monitor>> monitors;

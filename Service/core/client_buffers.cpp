@@ -2,13 +2,20 @@
 
 #include <map>
 #include <mutex>
-#include <utility>
 
 namespace trv {
 namespace {
 
 std::mutex g_mutex;
 std::map<uint32_t, std::optional<Bytes>> g_buffers;
+/// Of all buffers together, which the limit holds for too: each client may connect.
+size_t g_total = 0;
+
+void Release(std::optional<Bytes>& buffer) {
+    if (buffer)
+        g_total -= buffer->size();
+    buffer.reset();
+}
 
 }  // namespace
 
@@ -19,7 +26,10 @@ void AdmitClientBufferOwner(uint32_t clientId) {
 
 void DismissClientBufferOwner(uint32_t clientId) {
     const std::lock_guard lock{g_mutex};
-    g_buffers.erase(clientId);
+    if (const auto owner = g_buffers.find(clientId); owner != g_buffers.end()) {
+        Release(owner->second);
+        g_buffers.erase(owner);
+    }
 }
 
 bool AppendClientBuffer(uint32_t clientId, ByteView bytes) {
@@ -28,14 +38,14 @@ bool AppendClientBuffer(uint32_t clientId, ByteView bytes) {
     if (owner == g_buffers.end())
         return false;
     Bytes& buffer = owner->second ? *owner->second : owner->second.emplace();
-    if (bytes.size() > kMaxClientBuffer - buffer.size())
+    if (bytes.size() > kMaxClientBuffer - g_total)
         return false;
     try {
         buffer.insert(buffer.end(), bytes.begin(), bytes.end());
     } catch (const std::bad_alloc&) {
-        // The buffers of all clients together can be more than a 32-bit process has room for.
         return false;
     }
+    g_total += bytes.size();
     return true;
 }
 
@@ -48,7 +58,10 @@ std::optional<Bytes> GetClientBuffer(uint32_t clientId) {
 bool FreeClientBuffer(uint32_t clientId) {
     const std::lock_guard lock{g_mutex};
     const auto owner = g_buffers.find(clientId);
-    return owner != g_buffers.end() && std::exchange(owner->second, std::nullopt).has_value();
+    if (owner == g_buffers.end() || !owner->second)
+        return false;
+    Release(owner->second);
+    return true;
 }
 
 }  // namespace trv

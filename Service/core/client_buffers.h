@@ -9,6 +9,7 @@
 
 namespace trv {
 
+/// For all clients together, so that no number of them can fill the process.
 constexpr size_t kMaxClientBuffer = size_t{64} << 20;
 
 /// The API server brackets every connection with these, so that no buffer outlives its client, not even one

@@ -68,6 +68,8 @@ public:
     /// From any thread. The next step ends the command.
     void Abort();
     uint32_t CmdId() const { return m_request.CmdId; }
+    /// The connection that asked for it, or 0 for an internal command.
+    uint32_t ClientId() const { return m_internal ? 0 : m_request.ClientId; }
     uint32_t TimeoutMs() const { return m_timeoutMs; }
 
     /// Moves on to the next AT command of the list.

@@ -42,6 +42,7 @@ ErrorCode CCmdHandler::AddCommandToQueue(CmdPtr command) {
     {
         const Locked lock{*this};
         wasEmpty = m_queue.empty();
+        CountIn(*command);
         m_queue.push_back(std::move(command));
     }
     LOG_INFO("CMD Queue: Added %s. %s", name, wasEmpty ? "Issuing event" : "");
@@ -56,6 +57,7 @@ ErrorCode CCmdHandler::AddPrioCommandToQueue(CmdPtr command) {
     const char* name = command->GetName();
     {
         const Locked lock{*this};
+        CountIn(*command);
         m_queue.push_front(std::move(command));
     }
     LOG_INFO("CMD Queue: Added %s first in que. Issuing event", name);
@@ -65,8 +67,12 @@ ErrorCode CCmdHandler::AddPrioCommandToQueue(CmdPtr command) {
 
 ErrorCode CCmdHandler::HandleApiCmd(const CommandPacket& request) {
     const auto entry = m_catalog.requests.find(request.CmdId);
-    if (entry != m_catalog.requests.end())
+    if (entry != m_catalog.requests.end()) {
+        // Only this thread queues requests, so the count cannot grow before the command is added.
+        if (const Locked lock{*this}; IsFull(request.ClientId))
+            return TRV_INTERNAL_ERROR;
         return AddCommandToQueue(entry->second.MadeBy("CCmdHandler::HandleApiCmd", kLogComponent, request));
+    }
     if (request.CmdId != kReservedRequest)
         LOG_WARNING("Command Id %d is not implemented", request.CmdId);
     return TRV_NOT_IMPLEMENTED;
@@ -80,6 +86,7 @@ CmdPtr CCmdHandler::GetNextCommand(bool forProcessing) {
     }
     CmdPtr command = std::move(m_queue.front());
     m_queue.pop_front();
+    CountOut(*command);
     LOG_INFO("CMD Queue: Get %s for %s. %s", command->GetName(),
              forProcessing ? "processing" : "unprocessed termination",
              m_queue.empty() ? "Queue is now empty" : "More Cmds pending.");
@@ -93,6 +100,22 @@ void CCmdHandler::CancelAllPendingCommands() {
         ++count;
     }
     LOG_INFO(">> Cancel All Pending Commands (%d cmds in queue)", count);
+}
+
+bool CCmdHandler::IsFull(uint32_t client) const {
+    const auto waiting = m_waiting.find(client);
+    return waiting != m_waiting.end() && waiting->second >= kMaxWaitingPerClient;
+}
+
+void CCmdHandler::CountIn(const CCmd& command) {
+    if (const uint32_t client = command.ClientId(); client != 0)
+        ++m_waiting[client];
+}
+
+void CCmdHandler::CountOut(const CCmd& command) {
+    const auto waiting = m_waiting.find(command.ClientId());
+    if (waiting != m_waiting.end() && --waiting->second == 0)
+        m_waiting.erase(waiting);
 }
 
 bool CCmdHandler::FindCommandByName(std::string_view name, const std::function<bool(const CCmd&)>& test) const {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <deque>
+#include <map>
 #include <mutex>
 
 #include "Service/core/catalog.h"
@@ -22,6 +23,9 @@ public:
 
     /// Queues the command for a request. On an error the caller has to answer.
     ErrorCode HandleApiCmd(const CommandPacket& request);
+    /// A client with this many requests waiting has each further one refused with TRV_INTERNAL_ERROR, so that
+    /// no client waits behind more than this many of another's.
+    static constexpr size_t kMaxWaitingPerClient = 1000;
 
     CmdPtr GetNextCommand(bool forProcessing = true);
     /// Their clients get no answer.
@@ -35,11 +39,17 @@ private:
     void Lock() const;
     void Unlock() const;
     class Locked;
+    /// Under the lock.
+    bool IsFull(uint32_t client) const;
+    void CountIn(const CCmd& command);
+    void CountOut(const CCmd& command);
 
     os::Event& m_commandEvent;
     const Catalog& m_catalog;
     mutable std::mutex m_mutex;
     std::deque<CmdPtr> m_queue;
+    /// The requests that each client has in the queue.
+    std::map<uint32_t, size_t> m_waiting;
 };
 
 }  // namespace trv

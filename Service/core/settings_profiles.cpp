@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <set>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "Service/core/profiles/profile_files.h"
 #include "Service/core/settings.h"
@@ -54,41 +56,93 @@ auto FindProfileById(List& list, int32_t id) {
     return std::ranges::find(list, id, &ConnectionProfile::nProfileId);
 }
 
-template <class List>
-auto FindProfileByName(List& list, const std::string& name) {
-    return std::ranges::find(list, name, &ConnectionProfile::szProfileName);
-}
-
 bool IsImported(const ConnectionProfile& profile) {
     return profile.nProfileId >= kFirstImportedProfileId;
 }
 
-/// True when it took the place of one of the user's profiles.
-bool MergeImported(ProfileList& list, ConnectionProfile profile) {
-    constexpr char kCaller[] = "CGlobalSettings::HandleImportedProfiles";
-    const auto namesake = FindProfileByName(list, profile.szProfileName);
-    const bool exists = namesake != list.end();
-    if (exists && IsImported(*namesake)) {
-        profile.nProfileId = namesake->nProfileId;
-        LOG_AS(kCaller, log::kInfo, "Existing imported profile - update (name: %s, id: %d)",
-               profile.szProfileName, profile.nProfileId);
-        *namesake = std::move(profile);
-        return false;
+/// Merges imported profiles into the custom list, in work that grows with the two lists and no more: the file
+/// may hold thousands of them.
+class ImportMerge {
+public:
+    explicit ImportMerge(ProfileList list) : m_kept(std::move(list)), m_erased(m_kept.size()) {
+        for (size_t i = 0; i < m_kept.size(); ++i) {
+            // The first of a name is the one that an import finds.
+            m_byName.emplace(m_kept[i].szProfileName, Place{false, i});
+            if (IsInImportedRange(m_kept[i].nProfileId))
+                m_usedIds.insert(m_kept[i].nProfileId);
+        }
+        m_nextId = m_usedIds.empty() || m_usedIds.contains(kLastId) ? kFirstImportedProfileId
+                                                                    : *m_usedIds.rbegin() + 1;
     }
 
-    // No list is long enough to use up this range.
-    profile.nProfileId = *NextId(list, kFirstImportedProfileId, kSpecialProfileId - 1);
-    if (exists) {
-        LOG_AS(kCaller, log::kInfo, "Existing custom profile - overwrite (name: %s, id: %d)",
-               profile.szProfileName, namesake->nProfileId);
-        list.erase(namesake);
-    } else {
-        LOG_AS(kCaller, log::kInfo, "New imported profile - add (name: %s, id: %d)", profile.szProfileName,
-               profile.nProfileId);
+    /// True when it took the place of one of the user's profiles.
+    bool Merge(ConnectionProfile profile) {
+        constexpr char kCaller[] = "CGlobalSettings::HandleImportedProfiles";
+        const auto namesake = m_byName.find(profile.szProfileName);
+        const bool exists = namesake != m_byName.end();
+        if (exists && IsImported(At(namesake->second))) {
+            ConnectionProfile& old = At(namesake->second);
+            profile.nProfileId = old.nProfileId;
+            LOG_AS(kCaller, log::kInfo, "Existing imported profile - update (name: %s, id: %d)",
+                   profile.szProfileName, profile.nProfileId);
+            old = std::move(profile);
+            return false;
+        }
+
+        profile.nProfileId = NewId();
+        if (exists) {
+            // Every profile added here is an imported one, so this one is from the list as it was.
+            LOG_AS(kCaller, log::kInfo, "Existing custom profile - overwrite (name: %s, id: %d)",
+                   profile.szProfileName, At(namesake->second).nProfileId);
+            m_erased[namesake->second.index] = true;
+        } else {
+            LOG_AS(kCaller, log::kInfo, "New imported profile - add (name: %s, id: %d)", profile.szProfileName,
+                   profile.nProfileId);
+        }
+        m_byName.insert_or_assign(profile.szProfileName, Place{true, m_added.size()});
+        m_added.push_back(std::move(profile));
+        return exists;
     }
-    list.insert(list.begin(), std::move(profile));
-    return exists;
-}
+
+    /// Each added profile goes to the head of the list, so the last one comes first.
+    ProfileList Result() && {
+        ProfileList list{std::make_move_iterator(m_added.rbegin()), std::make_move_iterator(m_added.rend())};
+        for (size_t i = 0; i < m_kept.size(); ++i) {
+            if (!m_erased[i])
+                list.push_back(std::move(m_kept[i]));
+        }
+        return list;
+    }
+
+private:
+    static constexpr int32_t kLastId = kSpecialProfileId - 1;
+
+    struct Place {
+        bool added;
+        size_t index;
+    };
+
+    static bool IsInImportedRange(int32_t id) { return id >= kFirstImportedProfileId && id <= kLastId; }
+    ConnectionProfile& At(Place place) { return place.added ? m_added[place.index] : m_kept[place.index]; }
+
+    /// One more than the largest id in use; once the range is used up to its end, the lowest free one. No
+    /// list is long enough to use up the whole range.
+    int32_t NewId() {
+        while (m_usedIds.contains(m_nextId))
+            ++m_nextId;
+        const int32_t id = m_nextId;
+        m_usedIds.insert(id);
+        m_nextId = id == kLastId ? kFirstImportedProfileId : id + 1;
+        return id;
+    }
+
+    ProfileList m_kept;
+    std::vector<bool> m_erased;
+    ProfileList m_added;
+    std::unordered_map<std::string, Place> m_byName;
+    std::set<int32_t> m_usedIds;
+    int32_t m_nextId;
+};
 
 }  // namespace
 
@@ -214,18 +268,25 @@ std::optional<ProfileList> CGlobalSettings::ReadImportedProfileList(std::u16stri
 std::optional<CGlobalSettings::ImportReport> CGlobalSettings::HandleImportedProfiles(
     const ProfileList& imported) {
     const std::lock_guard lock{m_mutex};
-    ProfileList list = m_customProfiles;
+    std::unordered_set<std::string_view> predefinedNames;
+    for (const ConnectionProfile& profile : m_predefinedProfiles)
+        predefinedNames.insert(profile.szProfileName);
+    ImportMerge merge{m_customProfiles};
     ImportReport report;
     for (const ConnectionProfile& profile : imported) {
         const std::string& name = profile.szProfileName;
-        if (FindProfileByName(m_predefinedProfiles, name) != m_predefinedProfiles.end()) {
+        if (predefinedNames.contains(name)) {
             LOG_INFO("Existing predefined profile - don't add (name: %s)", name);
-            report.predefined.insert(report.predefined.begin(), name);
-        } else if (MergeImported(list, profile)) {
-            report.overwritten.insert(report.overwritten.begin(), name);
+            report.predefined.push_back(name);
+        } else if (merge.Merge(profile)) {
+            report.overwritten.push_back(name);
         }
     }
-    if (list != m_customProfiles && !SaveCustomList(std::move(list)))
+    // The last name comes first.
+    std::ranges::reverse(report.predefined);
+    std::ranges::reverse(report.overwritten);
+    if (ProfileList list = std::move(merge).Result();
+        list != m_customProfiles && !SaveCustomList(std::move(list)))
         return std::nullopt;
     return report;
 }

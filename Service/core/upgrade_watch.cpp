@@ -83,7 +83,10 @@ void UpgradeWatch::InitModuleUpgrade() {
 
 void UpgradeWatch::OnCoreStop() {
     m_stop.Set();
-    m_reminders.clear();
+    for (Reminder& waiting : m_reminders) {
+        if (waiting.thread.joinable())
+            waiting.thread.join();
+    }
     if (m_thread.joinable())
         m_thread.join();
 }
@@ -166,17 +169,21 @@ void UpgradeWatch::OnActivationReminder() const {
 
 void UpgradeWatch::StartReminderThread(UpgradeReminder reminder) {
     LOG_INFO("StartReminderThread++ startStop = %d, reminderType = %d", true, reminder);
-    m_reminders.remove_if([](const std::future<void>& thread) {
-        return thread.wait_for(std::chrono::seconds::zero()) == std::future_status::ready;
-    });
-    m_reminders.push_back(std::async(std::launch::async, &UpgradeWatch::UpgradeReminderThread, this, reminder));
+    Reminder& slot = m_reminders.at(reminder);
+    if (slot.thread.joinable()) {
+        slot.replaced.Set();
+        slot.thread.join();
+    }
+    // It may have fallen due just before it was replaced.
+    slot.replaced.Reset();
+    slot.thread = std::thread{&UpgradeWatch::UpgradeReminderThread, this, reminder};
     LOG_INFO("StartReminderThread, thread started");
     LOG_INFO("StartReminderThread--");
 }
 
 void UpgradeWatch::UpgradeReminderThread(UpgradeReminder reminder) {
     LOG_INFO("ReminderType = %d", reminder);
-    const bool due = !m_stop.Wait(ReminderDelayMs());
+    const bool due = !os::WaitAny({&m_stop, &m_reminders.at(reminder).replaced}, ReminderDelayMs());
     // Firmware that the network chose needs no package.
     if (due && (reminder == NDFU_REMINDER_ACTIVATION || UpgradePkgExists())) {
         constexpr const char* kLines[] = {"ReminderType = UPGRADE_REMINDER_UPGRADE Triggered",

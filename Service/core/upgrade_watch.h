@@ -1,7 +1,6 @@
 #pragma once
 
-#include <future>
-#include <list>
+#include <array>
 #include <thread>
 
 #include "Service/core/module_state.h"
@@ -32,7 +31,8 @@ public:
     void OnModuleReady(bool initialisedBefore) override;
     void OnCoreStop() override;
 
-    /// Core thread only.
+    /// Core thread only. A reminder of the same kind that is still waiting gives way to this one, so that the
+    /// user is reminded once, a delay after the last answer.
     void StartReminderThread(UpgradeReminder reminder);
 
 private:
@@ -50,7 +50,12 @@ private:
     os::Event m_stop{os::Event::ManualReset};
     os::Event m_watching, m_folderChanged, m_upgradeReminder, m_activationReminder;
     std::thread m_thread;
-    std::list<std::future<void>> m_reminders;
+
+    struct Reminder {
+        os::Event replaced;
+        std::thread thread;
+    };
+    std::array<Reminder, 3> m_reminders;
 };
 
 }  // namespace trv

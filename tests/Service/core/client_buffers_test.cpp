@@ -5,8 +5,8 @@
 namespace trv {
 namespace {
 
-TEST(ClientBuffers, HoldUpTo64MiBForAConnectedClientAndGoWithIt) {
-    constexpr uint32_t kClient = 41;
+TEST(ClientBuffers, HoldUpTo64MiBForTheConnectedClientsTogetherAndGoWithThem) {
+    constexpr uint32_t kClient = 41, kOther = 42;
     EXPECT_FALSE(AppendClientBuffer(kClient, Bytes(1))) << "not connected";
 
     AdmitClientBufferOwner(kClient);
@@ -20,9 +20,15 @@ TEST(ClientBuffers, HoldUpTo64MiBForAConnectedClientAndGoWithIt) {
     EXPECT_EQ(full->back(), 'c');
     EXPECT_EQ((*full)[kMaxClientBuffer - 3], 'a');
 
+    AdmitClientBufferOwner(kOther);
+    EXPECT_FALSE(AppendClientBuffer(kOther, Bytes(1))) << "no room left";
     DismissClientBufferOwner(kClient);
     EXPECT_EQ(GetClientBuffer(kClient), std::nullopt);
     EXPECT_FALSE(AppendClientBuffer(kClient, Bytes(1)));
+    ASSERT_TRUE(AppendClientBuffer(kOther, Bytes(kMaxClientBuffer - 1)));
+    EXPECT_TRUE(FreeClientBuffer(kOther));
+    EXPECT_TRUE(AppendClientBuffer(kOther, Bytes(kMaxClientBuffer)));
+    DismissClientBufferOwner(kOther);
 }
 
 }  // namespace

@@ -287,6 +287,17 @@ TEST_F(Profiles, ImportedOnesAreMergedByNameAndGoWithTheProduct) {
     EXPECT_THAT(Names(), Not(Contains("30001 New")));
 }
 
+TEST_F(Profiles, AnImportThatNamesAProfileTwiceKeepsItsFirstLineAndFillsFreeIdsOnceTheTopIsTaken) {
+    // The highest imported id is in use, so new ones fill the gaps from the bottom.
+    pc.Write(kCustomFile, "268435454,Top,apn,,,,,,\r\n30002,Low,apn,,,,,,\r\n7,Twice,mine,,,,,,\r\n");
+    StartWithModem();
+    const Received answer = Import("Twice,first,,,,,,\nNew,n,,,,,,\nTwice,second,,,,,,\nLow,low,,,,,,");
+    EXPECT_EQ(AsText(answer.payload), "\0Twice\0"s);
+    EXPECT_EQ(pc.Read(kCustomFile),
+              "30003,New,n,,,,,00111,\r\n30001,Twice,first,,,,,00111,\r\n"
+              "30002,Low,low,,,,,00111,\r\n268435454,Top,apn,,,,,,\r\n");
+}
+
 TEST_F(Profiles, AListTooLongForAPacketKeepsTheUsersAndTheHomeCountrys) {
     // The list is the file reversed, so these two are at its end.
     pc.Write("ConnectionProfiles.csv", Predefined("1,F,9", "Neighbour") + Predefined("999,F,1", "Far away") +

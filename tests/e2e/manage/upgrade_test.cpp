@@ -187,6 +187,26 @@ TEST_F(Upgrade, WhatIsPostponedIsAskedAgainAndOnlyThen) {
     client.Request(TRV_CMD_MODULE_UPGRADE_VERIFY, Words(0));
 }
 
+TEST_F(Upgrade, APostponementReplacesTheOneThatIsWaiting) {
+    StartWithPackage();
+    pc.Set("UpgradeReminderSeconds", 20);
+    Modem()->remark = "";
+    const auto postpone = [&](size_t times) {
+        EXPECT_EQ(client.Request(TRV_CMD_MODULE_UPGRADE_VERIFY, Words(0)).ErrorCode, TRV_NO_ERRORS);
+        WaitForLog("ReminderType = 0", times);
+    };
+    postpone(1);
+    for (int second = 0; second < 10; ++second)
+        Advance(1000);
+    postpone(2);
+    AdvanceUntil([&] { return client.CountEvents(TRV_EVENT_UPGRADE_NOTIF) > 0; }, 1000);
+    for (int second = 0; second < 40; ++second)
+        Advance(1000);
+    Settle();
+    EXPECT_EQ(Events(TRV_EVENT_UPGRADE_NOTIF), std::vector<int32_t>{1});
+    EXPECT_EQ(CountInLog("UPGRADE_REMINDER_UPGRADE Triggered"), 1u);
+}
+
 TEST_F(Upgrade, FirmwareChosenByTheNetworkNeedsNoPackage) {
     pc.Set("UpgradeReminderSeconds", 0u);
     StartWithModem();

@@ -1,0 +1,151 @@
+// Programs that ask far more than they should: whatever one client sends, the others are still served, and the
+// service keeps to a bounded share of the machine.
+
+#include <cstdlib>
+#include <list>
+
+#include "platform/format.h"
+#include "tests/e2e/faults/busy_client.h"
+#include "tests/rig/process_usage.h"
+#include "tests/rig/service_test.h"
+
+namespace trv::test {
+namespace {
+
+constexpr size_t kClients = 20;
+constexpr size_t kFlooders = kClients - 1;
+/// What the service keeps waiting for one client, and how far past it each flooder goes.
+constexpr size_t kQueueShare = 1000;
+constexpr size_t kExcess = 100;
+constexpr long kMiB = 1024;
+
+/// `count` requests with the largest payload that the service takes.
+Bytes FullRequests(uint32_t cmdId, size_t count, uint32_t firstPacketId) {
+    PayloadWriter out;
+    for (size_t i = 0; i < count; ++i) {
+        const CommandPacket request{.CmdId = cmdId,
+                                    .PacketId = firstPacketId + static_cast<uint32_t>(i),
+                                    .payload = Bytes(kMaxRequestPayload, 0x5A)};
+        out.Raw(request.Serialize());
+    }
+    return out.Take();
+}
+
+/// Takes responses until there are `count` of them.
+std::vector<Received> Responses(RawClient& client, size_t count) {
+    std::vector<Received> taken;
+    while (taken.size() < count) {
+        std::vector<Received> more = client.TakeResponses(40000);
+        if (more.empty())
+            throw std::runtime_error{Format("waited in vain for %d responses", count - taken.size())};
+        taken.insert(taken.end(), more.begin(), more.end());
+    }
+    return taken;
+}
+
+class Flood : public ServiceTest {
+protected:
+    Flood() {
+        // A sanitizer holds on to freed memory for a while, which would count here as memory that the service
+        // keeps. With a small quarantine it is used again soon, as the plain build does.
+        const char* options = std::getenv("ASAN_OPTIONS");
+        m_asanOptions = options ? std::optional<std::string>{options} : std::nullopt;
+        setenv("ASAN_OPTIONS", (m_asanOptions.value_or("") + ":quarantine_size_mb=4").c_str(), 1);
+        modem.On("+TAG", [](const sim::Command& command) { return sim::Answer("tag " + command.Text(0)); });
+    }
+    ~Flood() override {
+        if (m_asanOptions)
+            setenv("ASAN_OPTIONS", m_asanOptions->c_str(), 1);
+        else
+            unsetenv("ASAN_OPTIONS");
+    }
+
+    /// Keeps the core thread on one request of `client`'s until Release().
+    uint32_t Hold() {
+        modem.IgnoreNext("+TAG");
+        const uint32_t packetId = client.Send(TRV_CMD_SEND_AT_COMMAND, TaggedRequest("held"));
+        WaitForCommand("+TAG");
+        return packetId;
+    }
+    void Release() { modem.Send("\r\nOK\r\n"); }
+
+private:
+    std::optional<std::string> m_asanOptions;
+};
+
+TEST_F(Flood, OfFullRequestsIsRefusedBeyondEachClientsShareAndCostsTheOthersABoundedWait) {
+    pc.Set("NCoreClients", kClients);
+    StartWithModemAndNoLog();
+    // The service has reached its working size once, as it has after any request.
+    ASSERT_EQ(client.Request(TRV_CMD_GET_IMEI).ErrorCode, TRV_NO_ERRORS);
+    const ProcessUsage before = UsageOf(*service);
+
+    std::list<RawClient> flooders;
+    while (flooders.size() < kFlooders)
+        flooders.emplace_back(port);
+    const uint32_t held = Hold();
+    for (RawClient& flooder : flooders)
+        flooder.SendBytes(FullRequests(TRV_CMD_GET_INDICATORS, kQueueShare + kExcess, 1));
+
+    // What is past the share is answered at once, while the core is still held, each as its own request.
+    for (RawClient& flooder : flooders) {
+        std::set<uint32_t> refused;
+        for (const Received& answer : Responses(flooder, kExcess)) {
+            EXPECT_EQ(answer.CmdId, TRV_CMD_GET_INDICATORS);
+            EXPECT_EQ(answer.ErrorCode, TRV_INTERNAL_ERROR);
+            EXPECT_TRUE(answer.payload.empty());
+            refused.insert(answer.PacketId);
+        }
+        EXPECT_EQ(refused.size(), kExcess);
+        EXPECT_GT(*refused.begin(), kQueueShare);
+    }
+    // Another client still has its share.
+    const uint32_t imei = client.Send(TRV_CMD_GET_IMEI);
+    const ProcessUsage flooded = UsageOf(*service);
+
+    Release();
+    EXPECT_EQ(client.WaitForResponse(held).ErrorCode, TRV_NO_ERRORS);
+    const Received answer = client.WaitForResponse(imei);
+    EXPECT_EQ(answer.ErrorCode, TRV_NO_ERRORS);
+    EXPECT_FALSE(answer.Text().empty());
+    for (RawClient& flooder : flooders) {
+        for (const Received& response : Responses(flooder, kQueueShare))
+            EXPECT_EQ(response.ErrorCode, TRV_NO_ERRORS) << response.PacketId;
+    }
+    flooders.clear();
+    // The flood is over; the service goes on working and holds no more than before.
+    for (int i = 0; i < 10; ++i)
+        EXPECT_EQ(client.Request(TRV_CMD_GET_IMEI).ErrorCode, TRV_NO_ERRORS);
+    const ProcessUsage after = UsageOf(*service);
+
+    std::printf("resident: %ld KiB before, %ld KiB with %zu requests queued, %ld KiB after\n",
+                before.residentKiB, flooded.residentKiB, kFlooders * kQueueShare, after.residentKiB);
+    // Kept whole, the payloads alone would be 74 MiB. A sanitizer's own bookkeeping grows with every
+    // allocation, so it is the growth that is measured there.
+    const long baseline = std::string_view{TRV_SANITIZE}.empty() ? 0 : before.residentKiB;
+    EXPECT_LT(flooded.residentKiB - baseline, 64 * kMiB);
+    if (std::string_view{TRV_SANITIZE}.empty()) {
+        EXPECT_LT(after.residentKiB, before.residentKiB + 8 * kMiB);
+    }
+}
+
+TEST_F(Flood, OfRemindersLeavesOneWaitingOfEachKind) {
+    constexpr size_t kReminders = 5000;
+    StartWithModemAndNoLog();
+    const ProcessUsage before = UsageOf(*service);
+    for (size_t sent = 0; sent < kReminders; sent += kQueueShare) {
+        // Within the share, so that each one is taken.
+        std::vector<uint32_t> packetIds;
+        for (size_t i = 0; i < kQueueShare; ++i) {
+            const uint32_t id = TRV_CMD_MODULE_UPGRADE_VERIFY + static_cast<uint32_t>((sent + i) % 3);
+            packetIds.push_back(client.Send(id, Words(0)));
+        }
+        for (const uint32_t packetId : packetIds)
+            ASSERT_EQ(client.WaitForResponse(packetId).ErrorCode, TRV_NO_ERRORS);
+    }
+    const ProcessUsage after = UsageOf(*service);
+    EXPECT_LE(after.threads, before.threads + 5) << "from " << before.threads;
+}
+
+}  // namespace
+}  // namespace trv::test
