@@ -25,8 +25,7 @@ int main() {
     state.UpdateExtendedRegistration(17, "Op", "", "24007", "");
 
     LongTermOrbits orbits;
-    const auto location =
-        orbits.GetLocation(CGlobalSettings::GetString("CellIdServer", 512).value_or(""), state);
+    const auto location = orbits.GetLocation(CGlobalSettings::Read(setting::CellIdServer).value_or(""), state);
     std::printf("%s\n", location ? location->c_str() : "none");
     return location ? 0 : 1;
 }
