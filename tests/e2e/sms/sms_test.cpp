@@ -235,6 +235,19 @@ TEST_F(SmsReceiving, ReadsAMessageThatTheModuleHasDecoded) {
               PayloadWriter{}.Raw(Words(3, 1, 1, 2, 1, 0, 11)).Text("+99").Text16(u"Hi!").Take());
 }
 
+// A client reads a text up to its NUL, so what follows one would be taken for the next record.
+TEST_F(SmsReceiving, GivesAMessageThatTheModuleHasDecodedUpToItsFirstNul) {
+    StartWithModem();
+    modem.AnswerNext("*ESMSREAD=4", {{"*ESMSREAD: 4", R"("+99",11,12,1,2,5,1)", "16,0048000000690021"}});
+    modem.AnswerNext("*ESMSREAD=5", {{"*ESMSREAD: 5", R"("+98",11,12,1,0,5,1)", "12,004200000043"}});
+    modem.Report("*ESMSRECV: 4");
+    modem.Report("*ESMSRECV: 5");
+    EXPECT_EQ(client.WaitForEvent(TRV_EVENT_NEW_SMS_PDU).payload,
+              PayloadWriter{}.Raw(Words(4, 1, 1, 2, 1, 0, 11)).Text("+99").Text16(u"H").Take());
+    EXPECT_EQ(client.WaitForEvent(TRV_EVENT_CLASS0_SMS).payload,
+              PayloadWriter{}.Text("+98").Text16(u"B").Take());
+}
+
 using SmsReading = SmsTest;
 
 TEST_F(SmsReading, CountsWithoutReadingAndListsBothStorages) {
