@@ -19,10 +19,16 @@ Bytes SmsPduMessageRecord(const CPduEntry& entry, uint32_t indexWord) {
     return PayloadWriter{}.U32(indexWord).I32(entry.status).I32(entry.length).Text(entry.text).Take();
 }
 
+/// A client takes a text up to its NUL: what followed one, as in a text that the module decoded itself, would
+/// be taken for the next field.
+std::u16string_view UpToNul(std::u16string_view text) {
+    return text.substr(0, text.find(u'\0'));
+}
+
 Bytes SmsTextMessageRecord(const CSmsMessage& m) {
     const Bytes numbers =
         Words(m.indexWord, m.status, m.replyPath, m.messageClass, m.simStorage != 0, 0, m.valueA);
-    return PayloadWriter{}.Raw(numbers).Text(m.sender).Text16(m.text).Take();
+    return PayloadWriter{}.Raw(numbers).Text(m.sender).Text16(UpToNul(m.text)).Take();
 }
 
 /// Messages as the module gives them: as PDUs, or in its own message mode.
@@ -66,7 +72,8 @@ protected:
         for (const CSmsMessage& message : m_messages) {
             if (message.messageClass == 0)
                 context.respond(CommandPacket::Event(
-                    TRV_EVENT_CLASS0_SMS, PayloadWriter{}.Text(message.sender).Text16(message.text).Take()));
+                    TRV_EVENT_CLASS0_SMS,
+                    PayloadWriter{}.Text(message.sender).Text16(UpToNul(message.text)).Take()));
         }
         // Counting must change nothing, so there a mark that could not be put back is a failure.
         if (CmdId() == TRV_CMD_SMS_GET_NBR_OF_NEW_SMS && !result)

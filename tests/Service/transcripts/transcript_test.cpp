@@ -174,6 +174,18 @@ public:
         return read;
     }
 
+    /// What has been written to the port and not read yet. The service writes to its port before it goes on.
+    std::string Pending() const {
+        std::string read;
+        char buffer[4096];
+        for (ssize_t got = 1; got > 0;) {
+            got = ::read(m_master.Get(), buffer, sizeof buffer);
+            if (got > 0)
+                read.append(buffer, got);
+        }
+        return read;
+    }
+
 private:
     os::FileDescriptor m_master;
     os::FileDescriptor m_slave;
@@ -335,6 +347,7 @@ TEST_P(Transcript, IsWhatTheServiceDoes) {
             return;
     }
     EXPECT_TRUE(service.Finished()) << "the service still waits for the module";
+    EXPECT_EQ(Quoted(pty.Pending()), Quoted("")) << "also sent to the module";
     const std::optional<CommandPacket> more = service.NextPacket();
     EXPECT_FALSE(more) << "the service also sent packet " << more->CmdId;
 }

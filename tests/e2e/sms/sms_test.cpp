@@ -246,6 +246,19 @@ TEST_F(SmsReceiving, ReadsAMessageThatTheModuleHasDecoded) {
               PayloadWriter{}.Raw(Words(3, 1, 1, 2, 1, 0, 11)).Text("+99").Text16(u"Hi!").Take());
 }
 
+// A client reads a text up to its NUL, so what follows one would be taken for the next record.
+TEST_F(SmsReceiving, GivesAMessageThatTheModuleHasDecodedUpToItsFirstNul) {
+    StartWithModem();
+    modem.AnswerNext("*ESMSREAD=4", {{"*ESMSREAD: 4", R"("+99",11,12,1,2,5,1)", "16,0048000000690021"}});
+    modem.AnswerNext("*ESMSREAD=5", {{"*ESMSREAD: 5", R"("+98",11,12,1,0,5,1)", "12,004200000043"}});
+    modem.Report("*ESMSRECV: 4");
+    modem.Report("*ESMSRECV: 5");
+    EXPECT_EQ(client.WaitForEvent(TRV_EVENT_NEW_SMS_PDU).payload,
+              PayloadWriter{}.Raw(Words(4, 1, 1, 2, 1, 0, 11)).Text("+99").Text16(u"H").Take());
+    EXPECT_EQ(client.WaitForEvent(TRV_EVENT_CLASS0_SMS).payload,
+              PayloadWriter{}.Text("+98").Text16(u"B").Take());
+}
+
 using SmsReading = SmsTest;
 
 TEST_F(SmsReading, CountsWithoutReadingAndListsBothStorages) {
@@ -394,6 +407,32 @@ TEST_F(SmsSending, TextsOfEveryCodingComeBackAsTheyWereSentInAnyOrder) {
         for (auto pdu = sent.rbegin(); pdu != sent.rend(); ++pdu)
             Arrive(Sms::AsDelivered(*pdu));
         EXPECT_EQ(NextMessage().at(0).second, ToUtf8(text)) << ToUtf8(piece);
+    }
+}
+
+// A text that the code page holds is looked at as 8-bit text before its coding is chosen, and the log shows it
+// so, also when the coding becomes UCS-2; a Turkish letter, or one beyond the code page, chooses at once.
+TEST_F(SmsSending, LogsTheTextAsEightBitsWhenItLooksAtItSo) {
+    StartWithModem();
+    for (const auto& [text, lines] :
+         {std::pair{u"a{", "a{|Using 7 bit coding"},
+          {u"\u00E1 la carte", "\xE1 la carte|Using 16 bit coding"},
+          {u"\u00E1`", "\xE1`|Using 16 bit coding"},
+          {u"\u015Fa", "Using 7 bit coding|Using 7bit extension, singleshift, language 1"},
+          {u"\u00E1\u0416", "Using 16 bit coding|Sending 1 SMS, MaxlenghtOfText 70, Validity period 167"}}) {
+        const size_t start = Log().size();
+        EXPECT_EQ(Result(TRV_CMD_SMS_SEND_TEXT, TextTo("12", text)), TRV_NO_ERRORS);
+        // The first two lines that the choice logs.
+        constexpr std::string_view kChoice = "\tCOutgoingMessageEx::CreatePDUs\t";
+        const std::string log = Log().substr(start);
+        std::vector<std::string> logged;
+        for (size_t at = log.find(kChoice); at != std::string::npos && logged.size() < 2;
+             at = log.find(kChoice, at + 1)) {
+            const size_t begin = at + kChoice.size();
+            logged.push_back(log.substr(begin, log.find("\r\n", begin) - begin));
+        }
+        ASSERT_EQ(logged.size(), 2u) << ToUtf8(text);
+        EXPECT_EQ(logged[0] + "|" + logged[1], lines) << ToUtf8(text);
     }
 }
 

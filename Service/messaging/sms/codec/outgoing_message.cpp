@@ -19,6 +19,9 @@ struct Scheme {
 constexpr Scheme kGsm7{{SmsAlphabet::Gsm7}, 160, 153, "Using 7 bit coding"};
 constexpr Scheme kTurkish{{SmsAlphabet::Gsm7, true}, 155, 149, "Using 7 bit coding"};
 constexpr Scheme kUcs2{{SmsAlphabet::Ucs2}, 70, 67, "Using 16 bit coding"};
+/// The same for a text of the code page with accented letters that the GSM alphabet lacks. Such a text is
+/// looked at as 8-bit text before the choice, as one that goes in the GSM alphabet is.
+constexpr Scheme kAccentedUcs2 = kUcs2;
 
 /// Whatever is chosen carries every character of the text. Never 8-bit data: a handset shows that as data, not
 /// as text, so accented letters that the GSM alphabet lacks go as UCS-2 too.
@@ -29,7 +32,7 @@ const Scheme& ChooseScheme(std::u16string_view text) {
     const bool turkish = any(IsTurkishShiftChar);
     if (!any([](char16_t c) { return SeptetsOf(c) == 0; }))
         return turkish ? kTurkish : kGsm7;
-    return kUcs2;
+    return !turkish && any([](char16_t c) { return c >= 0x80 && SeptetsOf(c) == 0; }) ? kAccentedUcs2 : kUcs2;
 }
 
 bool StartsWithSurrogatePair(std::u16string_view text) {
@@ -62,7 +65,7 @@ std::vector<std::u16string_view> Cut(std::u16string_view text, const Scheme& sch
 
 bool COutgoingMessageEx::CreatePDUs(const SmsEnvelope& envelope, std::u16string_view text) {
     const Scheme& scheme = ChooseScheme(text);
-    if (&scheme == &kGsm7)
+    if (&scheme == &kGsm7 || &scheme == &kAccentedUcs2)
         LOG_INFO("%s", ToEightBits(text));
     LOG_INFO("%s", scheme.announcement);
     if (scheme.coding.turkishShift)
