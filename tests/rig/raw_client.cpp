@@ -4,11 +4,10 @@
 
 #include "platform/clock.h"
 #include "platform/format.h"
+#include "tests/support/test_pc.h"
 
 namespace trv::test {
 namespace {
-
-constexpr uint32_t kPatienceMs = 40000;
 
 RawClient::Filter IsResponse(uint32_t packetId) {
     return [=](const Received& packet) {
@@ -31,7 +30,7 @@ int32_t Received::Word(size_t index) const {
     return word;
 }
 
-RawClient::RawClient(uint16_t port) : m_socket(os::Socket::Connect(port, kPatienceMs)) {
+RawClient::RawClient(uint16_t port) : m_socket(os::Socket::Connect(port, PatienceMs())) {
     Request(TRV_CMD_GET_DIAGNOSIS);
 }
 
@@ -42,7 +41,7 @@ uint32_t RawClient::Send(uint32_t cmdId, Bytes payload) {
 }
 
 void RawClient::SendBytes(ByteView bytes) const {
-    if (!m_socket.SendAll(bytes, kPatienceMs))
+    if (!m_socket.SendAll(bytes, PatienceMs()))
         throw HungUp{"cannot send to the service"};
 }
 
@@ -74,7 +73,7 @@ void RawClient::ReceiveWaiting() {
 }
 
 Received RawClient::WaitFor(const std::string& what, const Filter& wanted) {
-    for (const uint32_t start = os::TickCount(); os::TickCount() - start < kPatienceMs;) {
+    for (const uint32_t start = os::TickCount(); os::TickCount() - start < PatienceMs();) {
         if (const auto found = std::find_if(m_received.begin(), m_received.end(), wanted);
             found != m_received.end()) {
             Received packet = std::move(*found);
@@ -103,7 +102,7 @@ std::optional<Received> RawClient::RequestUnlessModuleChanges(uint32_t cmdId) {
     ReceiveWaiting();
     const auto before = changes();
     const uint32_t packetId = Send(cmdId);
-    for (const uint32_t start = os::TickCount(); os::TickCount() - start < kPatienceMs;) {
+    for (const uint32_t start = os::TickCount(); os::TickCount() - start < PatienceMs();) {
         if (const auto found = std::find_if(m_received.begin(), m_received.end(), IsResponse(packetId));
             found != m_received.end()) {
             Received packet = std::move(*found);

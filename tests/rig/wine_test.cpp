@@ -5,16 +5,23 @@
 namespace trv::test {
 namespace {
 
-constexpr char kProductKey[] = R"(HKEY_LOCAL_MACHINE\Software\Wow6432Node\Trelvane)";
+// The key that the 32-bit service reads: a 32-bit Windows has no Wow6432Node.
+const std::string kProductKey = Windows32Bit() ? R"(HKEY_LOCAL_MACHINE\Software\Trelvane)"
+                                               : R"(HKEY_LOCAL_MACHINE\Software\Wow6432Node\Trelvane)";
 constexpr char kControlSet[] = R"(HKEY_LOCAL_MACHINE\System\CurrentControlSet)";
 constexpr char kComPortClass[] = R"(Control\DeviceClasses\{86E0D1E0-8089-11D0-9CE4-08003E301F73})";
+// The classes of the fake Mobile Broadband API, which a Windows program that the test killed may have left
+// registered: the programs of the next test would find them.
+constexpr char kFakeClasses[] =
+    "[-HKEY_CLASSES_ROOT\\CLSID\\{BDFEE05B-4418-11DD-90ED-001C257CCFF1}]\n"
+    "[-HKEY_CLASSES_ROOT\\CLSID\\{BDFEE05C-4418-11DD-90ED-001C257CCFF1}]\n";
 
 }  // namespace
 
 WineTest::WineTest() {
-    ImportRegistry(Format("[-%s]\n[-%s\\Enum\\USB\\VID_1234&PID_9999]\n[-%s\\%s]\n", kProductKey, kControlSet,
-                          kControlSet, kComPortClass));
-    pc.Write("defaults.reg", Shipped("settings-x64.reg"));
+    ImportRegistry(Format("[-%s]\n[-%s\\Enum\\USB\\VID_1234&PID_9999]\n[-%s\\%s]\n%s", kProductKey, kControlSet,
+                          kControlSet, kComPortClass, kFakeClasses));
+    pc.Write("defaults.reg", Shipped(Windows32Bit() ? "settings-x86.reg" : "settings-x64.reg"));
     EXPECT_EQ(Wine({"reg", "import", WinePath(pc.Path("defaults.reg"))}).exitCode, 0);
     SetSettings("\"TrelvanePath\"=" + RegText(WinePath(pc.Folder())));
 
@@ -28,6 +35,7 @@ WineTest::WineTest() {
 WineTest::~WineTest() {
     if (m_installed)
         StopService();
+    ImportRegistry(kFakeClasses);
 }
 
 RunResult WineTest::Wine(const std::vector<std::string>& command, const std::string& folder) {
@@ -91,6 +99,10 @@ void WineTest::StartWithModem() {
     StartService();
     Settle();
     modem.ClearCommands();
+}
+
+int32_t WineTest::AccessViolationCode() {
+    return static_cast<int32_t>(Windows32Bit() ? 0xC000001D : 0xC0000005);
 }
 
 void WineTest::StopService() {

@@ -4,9 +4,9 @@
 
 namespace trv::test {
 
-/// The 64-bit Windows service under Wine, installed with the default settings, with the simulated modem as a
-/// COM port that SetupAPI lists. The test's folder is the installation folder. There is one Wine machine, so
-/// these tests run one at a time, and its clock cannot be moved.
+/// The Windows service under Wine, of the build that WindowsBinary names, installed with the default settings,
+/// with the simulated modem as a COM port that SetupAPI lists. The test's folder is the installation folder. A
+/// Wine prefix is one machine, so the tests that share one run one at a time, and its clock cannot be moved.
 class WineTest : public RigTest {
 protected:
     WineTest();
@@ -27,6 +27,10 @@ protected:
     void StartWithModem();
     /// Stops and deletes it.
     void StopService();
+
+    /// The code that a caught access violation is logged with. The 32-bit Wine here runs under qemu-user, whose
+    /// signal frame lacks the fault's trap number: Wine then takes it for an illegal instruction.
+    static int32_t AccessViolationCode();
 
 private:
     size_t m_starts = 0;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <thread>
 
 #include "platform/files.h"
@@ -31,9 +32,17 @@ void TestPc::Set(std::string_view name, std::string_view text) {
     EXPECT_TRUE(os::WriteRegistry(os::kProductKey, name, FromUtf8(text))) << name;
 }
 
+uint32_t PatienceMs() {
+    static const uint32_t patience = [] {
+        const char* build = std::getenv("TRV_WINDOWS_BUILD");
+        return build && std::string_view{build} == "win32" ? 120000u : 40000u;
+    }();
+    return patience;
+}
+
 bool Eventually(const std::function<bool()>& condition) {
     using namespace std::chrono;
-    const auto deadline = steady_clock::now() + 40s;
+    const auto deadline = steady_clock::now() + milliseconds{PatienceMs()};
     while (!condition()) {
         if (steady_clock::now() > deadline)
             return false;

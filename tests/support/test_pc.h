@@ -30,7 +30,18 @@ private:
     std::string m_folder;
 };
 
-/// Waits until the condition holds; false when it has not after a time that only a fault can explain.
+#ifdef _WIN32
+/// The product key as this build's own view of the registry names it: a 64-bit program finds the 32-bit view,
+/// which the service reads, under Wow6432Node, and a 32-bit one in its own place.
+inline constexpr const wchar_t* kProductKeyOfOwnView =
+    sizeof(void*) == 8 ? L"Software\\Wow6432Node\\Trelvane" : L"Software\\Trelvane";
+#endif
+
+/// A time that only a fault can explain: longer for the 32-bit Windows build, whose Wine runs under an emulator
+/// (writing a minidump there takes half a minute).
+uint32_t PatienceMs();
+
+/// Waits until the condition holds; false when it has not after PatienceMs().
 [[nodiscard]] bool Eventually(const std::function<bool()>& condition);
 
 }  // namespace trv::test

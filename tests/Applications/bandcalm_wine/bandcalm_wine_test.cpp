@@ -14,7 +14,7 @@ struct BandcalmOnWindows : WineTest {
                        RegText(wineVersion));
         host.emplace(UnderWine({WindowsBinary("bandcalm_host.exe")}));
         host->Do("set FakeConnections " + connections);
-        host->Do("load " + WinePath(WindowsBinary("Bandcalm-64.dll")));
+        host->Do("load " + WinePath(WindowsLibrary("Bandcalm")));
     }
 
     std::optional<RunningHost> host;

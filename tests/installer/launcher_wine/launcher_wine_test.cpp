@@ -68,7 +68,11 @@ TEST_F(LauncherOnWindows, RunsFromAFolderWithSpacesAndReturnsTheFailureBits) {
     }
     Add("Fanstall.ini", ini);
 
-    EXPECT_EQ(Run(), 97009u);
+    // Only the entry for this kind of Windows runs: a 32-bit program sees a 64-bit one as an emulated process.
+    BOOL emulated = FALSE;
+    ASSERT_TRUE(IsWow64Process(GetCurrentProcess(), &emulated));
+    const bool windows64 = sizeof(void*) == 8 || emulated;
+    EXPECT_EQ(Run(), 97000u + (1u << 0) + (windows64 ? 1u << 3 : 1u << 5));
 }
 
 TEST_F(LauncherOnWindows, CopiesOverReadOnlyFilesAndSchedules) {

@@ -10,7 +10,7 @@ namespace {
 TEST(WindowsRegistry, UsesThe32BitViewAndBearsValuesWithoutATerminator) {
     const test::TestPc pc;
     RegistryKey key;
-    ASSERT_EQ(RegOpenKeyW(HKEY_LOCAL_MACHINE, L"Software\\Wow6432Node\\Trelvane", key.Put()), 0);
+    ASSERT_EQ(RegOpenKeyW(HKEY_LOCAL_MACHINE, test::kProductKeyOfOwnView, key.Put()), 0);
     RegSetValueExW(key.Get(), L"Text", 0, REG_BINARY, reinterpret_cast<const BYTE*>(L"abc"), 6);
     RegSetValueExW(key.Get(), L"List", 0, REG_BINARY, reinterpret_cast<const BYTE*>(L"a\0b"), 8);
 

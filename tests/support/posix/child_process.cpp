@@ -19,8 +19,36 @@ std::string LinuxBinary(std::string_view name) {
     return os::JoinPath(os::ProgramFolder(), name);
 }
 
+namespace {
+
+const char* WindowsBuild() {
+    const char* build = std::getenv("TRV_WINDOWS_BUILD");
+    return build && *build ? build : "win64";
+}
+
+// A test that ctest gave a Wine prefix of several (see scripts/with-wine) uses that one, from its start on.
+[[maybe_unused]] const bool kPrefixChosen = [] {
+    const char* folder = std::getenv("TRV_WINE_PREFIXES_FOLDER");
+    const char* group = std::getenv("CTEST_RESOURCE_GROUP_0_PREFIX");
+    if (!folder || !group || std::string_view{group}.substr(0, 3) != "id:")
+        return false;
+    const std::string_view id = std::string_view{group}.substr(3);
+    setenv("WINEPREFIX", os::JoinPath(folder, id.substr(0, id.find(','))).c_str(), 1);
+    return true;
+}();
+
+}  // namespace
+
+bool Windows32Bit() {
+    return std::string_view{WindowsBuild()} == "win32";
+}
+
 std::string WindowsBinary(std::string_view name) {
-    return os::JoinPath(os::FolderOf(os::FolderOf(os::ProgramFolder())) + "/win64/bin", name);
+    return os::JoinPath(os::FolderOf(os::FolderOf(os::ProgramFolder())) + "/" + WindowsBuild() + "/bin", name);
+}
+
+std::string WindowsLibrary(std::string_view name) {
+    return WindowsBinary(std::string{name} + (Windows32Bit() ? ".dll" : "-64.dll"));
 }
 
 std::vector<std::string> UnderWine(std::vector<std::string> command) {

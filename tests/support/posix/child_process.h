@@ -10,9 +10,13 @@
 
 namespace trv::test {
 
-/// A program of this build, or of the 64-bit Windows build beside it.
+/// A program of this build, or of the Windows build beside it that scripts/with-wine chooses: the 64-bit one,
+/// or the 32-bit one in a 32-bit Wine.
 std::string LinuxBinary(std::string_view name);
 std::string WindowsBinary(std::string_view name);
+bool Windows32Bit();
+/// A library of that Windows build, by its name without the ending of the 64-bit build.
+std::string WindowsLibrary(std::string_view name);
 
 /// The command line that runs a Windows program. It needs the environment of scripts/with-wine.
 std::vector<std::string> UnderWine(std::vector<std::string> command);

@@ -12,7 +12,7 @@ namespace trv::test {
 namespace {
 
 void WipeProductKey() {
-    RegDeleteTreeW(HKEY_LOCAL_MACHINE, L"Software\\Wow6432Node\\Trelvane");
+    RegDeleteTreeW(HKEY_LOCAL_MACHINE, kProductKeyOfOwnView);
 }
 
 }  // namespace

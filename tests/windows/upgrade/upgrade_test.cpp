@@ -1,5 +1,6 @@
 #include "tests/upgrade_package/upgrade_test.h"
 
+#include "platform/format.h"
 #include "tests/rig/wine_test.h"
 
 namespace trv::test {
@@ -22,7 +23,7 @@ TEST_F(WindowsUpgrade, SurvivesAnAccessViolationInThePackageAndAnUnplug) {
     Modem()->remark = "crash in get_upgrade_info";
     DeliverPackage();
     client.WaitForEvent(TRV_EVENT_UPGRADE_NOTIF, 1);
-    EXPECT_EQ(CountInLog("Exception in pGetUpgradeInfo, code -1073741819"), 1u);
+    EXPECT_EQ(CountInLog(Format("Exception in pGetUpgradeInfo, code %d", AccessViolationCode())), 1u);
 
     Modem()->remark = "";
     Settle();

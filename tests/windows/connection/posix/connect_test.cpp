@@ -1,5 +1,7 @@
+#include "sim/gps.h"
 #include "sim/packet_data.h"
 #include "sim/sim_card.h"
+#include "sim/sms.h"
 #include "tests/rig/wine_test.h"
 
 namespace trv::test {
@@ -41,6 +43,22 @@ TEST_F(WindowsConnect, TheExampleClientGoesOnlineAndEnds) {
     EXPECT_EQ(example.exitCode, 0) << example.output;
     EXPECT_THAT(example.output, testing::HasSubstr("Connected, with the address 127.0.0.1"));
     EXPECT_THAT(example.output, testing::HasSubstr("Every step worked."));
+}
+
+// The other two examples, one after the other against one service, as the demo runs them.
+TEST_F(WindowsConnect, TheMessageAndFixExamplesDoTheirStepsAndEnd) {
+    StartWithModem();
+    for (const auto& [program, argument, line] : {
+             std::tuple{"send-message.exe", "Hi there!", R"(From +15550100: "Hi there!")"},
+             {"get-fix.exe", "2", "Latitude 48.117300 N, longitude 11.516666 E, altitude 545 m"},
+         }) {
+        const RunResult example = Wine({WindowsBinary(program), argument});
+        EXPECT_EQ(example.exitCode, 0) << example.output;
+        EXPECT_THAT(example.output, testing::HasSubstr(line));
+    }
+    EXPECT_TRUE(modem.Get<sim::Sms>()->phone.messages.empty());
+    EXPECT_EQ(modem.Count("AT*E2GPSCTL=1,2"), 1u);
+    EXPECT_EQ(modem.Get<sim::Gps>()->mode, 0);
 }
 
 }  // namespace
