@@ -31,8 +31,11 @@ std::string RefusalName(ErrorCode code) {
 }  // namespace
 
 CApiInterface::~CApiInterface() {
-    if (m_thread.joinable())
+    if (m_running)
         Stop();
+    // A thread that the stop did not see end still uses this object.
+    if (m_thread.joinable())
+        m_thread.join();
 }
 
 int CApiInterface::Start(RequestHandler handler) {
@@ -208,13 +211,17 @@ void CApiInterface::Stop() {
     LOG_INFO("ApiIf-Stop: Wait for thread.... ");
     const bool ended = m_threadEnded.Wait(kStopWaitMs);
     LOG_INFO("ApiIf-Stop: Done. Wait ret = %d", ended ? kWaitEnded : kWaitTimedOut);
-    // A thread held up in a request must not hold up the service's stop; the process ends after it.
-    if (ended)
-        m_thread.join();
-    else
-        m_thread.detach();
+    // A thread held up in a request must not hold up the service's stop. It still selects on the sockets,
+    // so they stay until it has ended.
+    if (!ended)
+        return;
+    m_thread.join();
     m_listener = {};
     m_sockets.reset();
+}
+
+bool CApiInterface::ThreadEnded() {
+    return !m_thread.joinable() || m_threadEnded.Wait(0);
 }
 
 }  // namespace trv

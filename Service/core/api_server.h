@@ -21,7 +21,10 @@ public:
 
     /// 0, or -1 when there are no sockets, or -2 when it cannot listen.
     int Start(RequestHandler handler);
+    /// Waits ten seconds at most for the API thread.
     void Stop();
+    /// False while a thread that Stop() gave up on still runs: it uses this object and the request handler.
+    bool ThreadEnded();
 
     /// From any thread: sends the packet to the client that it names, or to all.
     void CoreCallback(const CommandPacket& packet);

@@ -18,6 +18,8 @@ constexpr char kMain[] = "wmain";
 
 using AddFeatures = void (*)(CCore&);
 
+Service* g_heldUpService = nullptr;
+
 void PrintVersion() {
     LOG_INFO("%s: Version: %s BuildDate: %s", "KRX_Trelvane_XPVISTA", TRV_VERSION, TRV_BUILD_DATE);
     if (const auto windows = os::GetWindowsVersion()) {
@@ -82,7 +84,11 @@ int Run(bool asService, AddFeatures addFeatures) {
     auto service = std::make_unique<Service>();
     addFeatures(service->Core());
     const bool ran = asService ? RunAsService(*service) : RunInConsole(*service);
-    service.reset();
+    // A request that still runs uses the service: it ends with the process, never before it.
+    if (service->Ended())
+        service.reset();
+    else
+        g_heldUpService = service.release();
     UnloadDebugLog();
     return ran ? 0 : 1;
 }

@@ -20,6 +20,8 @@ public:
     /// Runs until StopTrelvane(). Returns 0, or -1 beside another instance, or -2 without an API socket.
     int StartTrelvane();
     void StopTrelvane();
+    /// False while a request that held up the API server past its stop still runs in the core.
+    bool Ended() { return m_api.ThreadEnded(); }
 
     // The controls come one at a time, on another thread than StartTrelvane()'s.
 

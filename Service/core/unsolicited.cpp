@@ -59,8 +59,14 @@ const CUnsolicited::Report* CUnsolicited::Find(std::string_view line) {
     return nullptr;
 }
 
-bool CUnsolicited::ParseForUnsolicitedAt(std::string_view line) {
+bool CUnsolicited::ParseForUnsolicitedAt(std::string_view line, bool followsAnnouncement) {
+    // An announced line comes right behind what announced it: after any other line it is not coming.
+    Handler announced = std::exchange(m_announced, nullptr);
+    bool refreshedFiles = std::exchange(m_refreshedFilesAnnounced, false);
+    if (!followsAnnouncement)
+        announced = nullptr, refreshedFiles = false;
     m_nextLineAnnounced = false;
+
     const ModulePresentState present = m_state.GetModulePresentState();
     if (present != MODULE_STATE_READY && !line.starts_with(kModuleReady)) {
         LOG_WARNING("Dropped unsolicited since module not initialized (State: %d)", present);
@@ -68,12 +74,19 @@ bool CUnsolicited::ParseForUnsolicitedAt(std::string_view line) {
     }
 
     Outcome outcome = PassOn;
-    if (const Report* report = Find(line))
+    const bool bare = !line.starts_with('*') && !line.starts_with('+');
+    if (const Report* report = Find(line)) {
         outcome = (this->*report->handler)(line.substr(report->prefix.size()));
-    else if (m_announced && !line.starts_with('*') && !line.starts_with('+'))
-        outcome = (this->*std::exchange(m_announced, nullptr))(line);
-    else if (m_refreshedFilesAnnounced && !line.starts_with('*') && !line.starts_with('+'))
+        // A refresh's list of files still follows a message that came before it.
+        if (m_announced)
+            m_refreshedFilesAnnounced = refreshedFiles;
+    } else if (announced && bare) {
+        outcome = (this->*announced)(line);
+        m_refreshedFilesAnnounced = refreshedFiles;
+    } else if (refreshedFiles && bare) {
         outcome = OnRefreshedFiles(line);
+    }
+    m_nextLineAnnounced = m_announced || m_refreshedFilesAnnounced;
 
     if (outcome == PassOn) {
         // The line may be the late echo of a command that carried a PIN.

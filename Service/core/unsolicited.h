@@ -12,7 +12,7 @@ public:
 
     bool IsReport(std::string_view line) const override { return Find(line) != nullptr; }
     bool AnnouncedNextLine() const override { return m_nextLineAnnounced; }
-    bool ParseForUnsolicitedAt(std::string_view line) override;
+    bool ParseForUnsolicitedAt(std::string_view line, bool followsAnnouncement) override;
 
     /// Forgets a line that was announced on a port that has since been closed.
     void Reset() {
@@ -87,9 +87,9 @@ private:
     CCmdHandler& m_queue;
     /// Set by a handler whose report announces a line without a prefix; that line goes here.
     Handler m_announced = nullptr;
-    /// A message may come between a SIM refresh and its list of files: that list waits for the next line.
+    /// A message may come between a SIM refresh and its list of files: the list then follows the message.
     bool m_refreshedFilesAnnounced = false;
-    /// The line parsed last was the report that announced one of these.
+    /// The line parsed last announced one of these.
     bool m_nextLineAnnounced = false;
 };
 

@@ -82,7 +82,7 @@ CUnsolicited::Outcome CUnsolicited::OnSimRefresh(std::string_view fields) {
     if (!type)
         LOG_REPORT(kError, "Parse error on *ESTKRSH - Refresh Type");
     else if (type == kFileChange)
-        m_refreshedFilesAnnounced = m_nextLineAnnounced = true;
+        m_refreshedFilesAnnounced = true;
     LOG_REPORT(kInfo, "Unsolicited *ESTKRSH = SAT Refresh request");
     Queue(m_queue.Make().simRefresh());
     return PassOn;

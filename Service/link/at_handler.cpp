@@ -17,7 +17,7 @@ ErrorCode CAtHandler::SendAtCommand(CAtCmd& atCmd) {
     // What has arrived by now cannot be this command's answer.
     ReadAtData();
     // Nor is a line that a report announced before this command was sent.
-    m_nextLineAnnounced = false;
+    m_sentAfterLine = true;
 
     m_pendingCmd = &atCmd;
     if (atCmd.m_isData)
@@ -81,6 +81,7 @@ bool CAtHandler::BelongsToPendingCommand(std::string_view line, bool announced) 
 
 void CAtHandler::ParseAtLine(std::string_view line) {
     const bool announced = std::exchange(m_nextLineAnnounced, false);
+    const bool sentBefore = std::exchange(m_sentAfterLine, false);
     if (line.size() >= kMaxLine)
         LOG_WARNING("Received AT Line with more than %d chars", kMaxLine);
     else if (m_pendingCmd && m_pendingCmd->m_isData && m_pendingCmd->m_command.starts_with(line))
@@ -99,9 +100,9 @@ void CAtHandler::ParseAtLine(std::string_view line) {
         }
     }
 
-    if (!BelongsToPendingCommand(line, announced)) {
+    if (!BelongsToPendingCommand(line, announced && !sentBefore)) {
         bool handled = false;
-        if (!Guarded([&] { handled = m_unsolicited.ParseForUnsolicitedAt(line); }))
+        if (!Guarded([&] { handled = m_unsolicited.ParseForUnsolicitedAt(line, announced); }))
             LOG_CRITICAL("Failed to parse Unsolicited AT command");
         else if (!handled)
             LOG_WARNING("Unhandled AT data");
@@ -129,6 +130,7 @@ void CAtHandler::ResetForNewPort() {
     if (IsBusy())
         Reset();
     m_line.clear();
+    m_nextLineAnnounced = false;
     m_moduleState.SetEchoEnabled();
     m_echoInDoubt = true;
 }

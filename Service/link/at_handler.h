@@ -46,8 +46,10 @@ private:
     /// The module on a new port may have been left with its echo off, and the command that switches it on is
     /// not the first. So answers count without an echo until the module has been seen to give one.
     bool m_echoInDoubt = false;
-    /// The unsolicited parser took the last line, a report that announced the next one.
+    /// The unsolicited parser took the last line, and the next one is what it announced.
     bool m_nextLineAnnounced = false;
+    /// A command was sent after the last line: a line announced before it is no longer taken from its answer.
+    bool m_sentAfterLine = false;
     std::string m_line;
 };
 

@@ -36,8 +36,9 @@ public:
     virtual bool IsReport(std::string_view line) const = 0;
     /// Whether the line parsed last was a report that announced a line without a prefix to follow it.
     virtual bool AnnouncedNextLine() const = 0;
-    /// False when the line made no sense.
-    virtual bool ParseForUnsolicitedAt(std::string_view line) = 0;
+    /// False when the line made no sense. `followsAnnouncement`: the line right before it, wherever it went,
+    /// was one after which AnnouncedNextLine() held.
+    virtual bool ParseForUnsolicitedAt(std::string_view line, bool followsAnnouncement) = 0;
 };
 
 }  // namespace trv

@@ -82,7 +82,7 @@ struct AtHandler : testing::Test, UnsolicitedParser {
         return line.starts_with("+CMT: ") || line.starts_with("+CREG: ");
     }
     bool AnnouncedNextLine() const override { return !reports.empty() && reports.back().starts_with("+CMT: "); }
-    bool ParseForUnsolicitedAt(std::string_view line) override {
+    bool ParseForUnsolicitedAt(std::string_view line, bool) override {
         if (line == "crash")
             throw std::runtime_error("unsolicited parser fault");
         return reports.emplace_back(line), true;

@@ -81,7 +81,7 @@ struct TcHandler : testing::Test, TcOwner, UnsolicitedParser {
     }
     bool IsReport(std::string_view) const override { return true; }
     bool AnnouncedNextLine() const override { return false; }
-    bool ParseForUnsolicitedAt(std::string_view line) override {
+    bool ParseForUnsolicitedAt(std::string_view line, bool) override {
         heard.emplace_back(line);
         return true;
     }

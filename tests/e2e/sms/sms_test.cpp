@@ -236,6 +236,18 @@ TEST_F(SmsReceiving, AnAnnouncedLineThatNeverCameTakesNoLaterAnswer) {
     EXPECT_EQ(client.CountEvents(TRV_EVENT_NEW_SMS_MSG), 0u);
 }
 
+// Here no command is waiting for an answer, so only the order of the lines tells an announced line.
+TEST_F(SmsReceiving, AnAnnouncedLineThatNeverCameTakesNoLaterLine) {
+    StartInMode(1);
+    for (const char* announcement : {"+CMT: ,2", "+CBM: 2", "+CDS: 2"}) {
+        modem.Report(announcement);
+        modem.Report("+CREG: 1");
+        modem.Report("0A0B");
+        client.WaitForEvent(TRV_EVENT_CUSTOM_UNSOLICITED, [](const Received& e) { return e.Text() == "0A0B"; });
+    }
+    EXPECT_EQ(client.CountEvents(TRV_EVENT_NEW_SMS_MSG), 0u);
+}
+
 TEST_F(SmsReceiving, ReadsAMessageThatTheModuleHasDecoded) {
     StartWithModem();
     modem.AnswerNext("*ESMSREAD=2", sim::Ok());
