@@ -80,15 +80,17 @@ TEST_F(Flood, OfFullRequestsIsRefusedBeyondEachClientsShareAndCostsTheOthersABou
     StartWithModemAndNoLog();
     // The service has reached its working size once, as it has after any request.
     ASSERT_EQ(client.Request(TRV_CMD_GET_IMEI).ErrorCode, TRV_NO_ERRORS);
-    // A query that asks the module, one that reads no more of its payload than whether there is one, and a
-    // setter that reads a word and whether anything follows it; the last two refuse a full payload.
+    // A query that asks the module, one that reads no more of its payload than whether there is one, a setter
+    // that reads a word and whether anything follows it, and a deletion that reads two; the last three refuse
+    // a full payload.
     struct Case {
         uint32_t cmdId;
         ErrorCode answered;
     };
     for (const auto& [cmdId, answered] : {Case{TRV_CMD_GET_INDICATORS, TRV_NO_ERRORS},
                                           {TRV_CMD_GET_GPS_SUPL_CONFIG, TRV_INVALID_PARAMETER},
-                                          {TRV_CMD_CONFIG_SET_AUTOCONNECT_STARTUP, TRV_INVALID_PARAMETER}}) {
+                                          {TRV_CMD_CONFIG_SET_AUTOCONNECT_STARTUP, TRV_INVALID_PARAMETER},
+                                          {TRV_CMD_SMS_DELETE_PDU, TRV_INVALID_PARAMETER}}) {
         SCOPED_TRACE(cmdId);
         FloodOnce(cmdId, answered);
     }
