@@ -86,10 +86,14 @@ private:
 }  // namespace
 
 void AddConfigCommands(Catalog& catalog) {
-    catalog.AddRequests<CCmdConfigHandler>({TRV_CMD_CONFIG_GET_AUTORADIO, TRV_CMD_CONFIG_SET_AUTORADIO},
-                                           nullptr);
-    for (const Setting& setting : kSettings)
-        catalog.AddRequests<CCmdConfigHandler>({setting.getId, setting.setId}, &setting);
+    // A getter reads nothing; a setter reads one word and that nothing follows it.
+    constexpr size_t kGetterUse = 0, kSetterUse = sizeof(int32_t) + 1;
+    catalog.AddRequestsReading<CCmdConfigHandler>(kGetterUse, {TRV_CMD_CONFIG_GET_AUTORADIO}, nullptr);
+    catalog.AddRequestsReading<CCmdConfigHandler>(kSetterUse, {TRV_CMD_CONFIG_SET_AUTORADIO}, nullptr);
+    for (const Setting& setting : kSettings) {
+        catalog.AddRequestsReading<CCmdConfigHandler>(kGetterUse, {setting.getId}, &setting);
+        catalog.AddRequestsReading<CCmdConfigHandler>(kSetterUse, {setting.setId}, &setting);
+    }
 }
 
 }  // namespace trv

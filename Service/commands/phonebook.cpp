@@ -153,8 +153,11 @@ private:
 }  // namespace
 
 void AddPhonebookCommands(Catalog& catalog) {
-    catalog.AddRequests<CCmdPhonebook>({TRV_CMD_PHONEBOOK_GET_INFO, TRV_CMD_PHONEBOOK_READ,
-                                        TRV_CMD_PHONEBOOK_WRITE, TRV_CMD_PHONEBOOK_DELETE});
+    catalog.AddRequestsReading<CCmdPhonebook>(0, {TRV_CMD_PHONEBOOK_GET_INFO, TRV_CMD_PHONEBOOK_READ});
+    // An entry is refused past its largest size, so one byte more tells that.
+    catalog.AddRequestsReading<CCmdPhonebook>(kMaxWritePayload + 1, {TRV_CMD_PHONEBOOK_WRITE});
+    // The index is the first word.
+    catalog.AddRequestsReading<CCmdPhonebook>(sizeof(int32_t), {TRV_CMD_PHONEBOOK_DELETE});
 }
 
 }  // namespace trv

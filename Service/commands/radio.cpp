@@ -192,7 +192,8 @@ private:
 }  // namespace
 
 void AddRadioCommands(Catalog& catalog) {
-    catalog.AddRequests<CCmdSetCFUN>({TRV_CMD_SET_RADIO_STATE});
+    // One word, and whether anything follows it.
+    catalog.AddRequestsReading<CCmdSetCFUN>(sizeof(int32_t) + 1, {TRV_CMD_SET_RADIO_STATE});
     catalog.setRadioState.Use<CCmdSetCFUN>();
     catalog.radioLogic.Use<CmdSystemRadioLogic>();
     catalog.prepareSleep.Use<CCmdSystemPrepareSleep>();

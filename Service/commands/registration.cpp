@@ -149,7 +149,8 @@ private:
 }  // namespace
 
 void AddRegistrationCommands(Catalog& catalog) {
-    catalog.AddRequests<CCmdSetPlmnMode>({TRV_CMD_SET_REGISTER_MODE});
+    // At most three words, and whether anything follows them.
+    catalog.AddRequestsReading<CCmdSetPlmnMode>(3 * sizeof(uint32_t) + 1, {TRV_CMD_SET_REGISTER_MODE});
     catalog.systemRegistration.Use<CCmdSystemRegistration>();
     catalog.queryAttachMode.Use<CCmdGenericInternal>();
 }

@@ -167,9 +167,11 @@ private:
 
 void AddAssistanceData(CCore& core) {
     Catalog& catalog = core.GetCatalog();
-    catalog.AddRequests<CCmdGPSAssistanceData>(
-        {TRV_CMD_ENABLE_ASSISTED_GPS_DATA_EVENT, TRV_CMD_DISABLE_ASSISTED_GPS_DATA_EVENT,
-         TRV_CMD_GET_ASSISTED_GPS_DATA_EVENT_STATE, TRV_CMD_ALLOW_ASSISTED_GPS_DATA_DOWNLOAD});
+    catalog.AddRequestsReading<CCmdGPSAssistanceData>(
+        0, {TRV_CMD_ENABLE_ASSISTED_GPS_DATA_EVENT, TRV_CMD_DISABLE_ASSISTED_GPS_DATA_EVENT,
+            TRV_CMD_GET_ASSISTED_GPS_DATA_EVENT_STATE});
+    // The answer is the first word.
+    catalog.AddRequestsReading<CCmdGPSAssistanceData>(4, {TRV_CMD_ALLOW_ASSISTED_GPS_DATA_DOWNLOAD});
     const auto downloads = std::make_shared<PredictiveDownloads>(core.GetModuleState(), core.GetCmdHandler());
     catalog.monitors.push_back(downloads);
     catalog.predictiveGpsDownloadUrl = [downloads](const std::string& url, int32_t number) {

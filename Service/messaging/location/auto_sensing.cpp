@@ -247,8 +247,8 @@ void AddGpsAutoSensing(CCore& core) {
     const auto monitor = std::make_shared<CGpsAutoSensing>(core.GetModuleState(), core.GetCmdHandler());
     Catalog& catalog = core.GetCatalog();
     catalog.monitors.push_back(monitor);
-    catalog.AddRequests<CCmdGPSAutoSensing>({TRV_CMD_SET_GPS_AUTOSENSING, TRV_CMD_GET_GPS_AUTOSENSING},
-                                            monitor);
+    catalog.AddRequests<CCmdGPSAutoSensing>({TRV_CMD_SET_GPS_AUTOSENSING}, monitor);
+    catalog.AddRequestsReading<CCmdGPSAutoSensing>(0, {TRV_CMD_GET_GPS_AUTOSENSING}, monitor);
 }
 
 }  // namespace trv

@@ -296,10 +296,11 @@ private:
 }  // namespace
 
 void AddGpsQueries(Catalog& catalog) {
-    catalog.AddRequests<CCmdGetGPSStatus>({TRV_CMD_GET_GPS_STATUS});
-    catalog.AddRequests<CCmdGetGPSPosition>({TRV_CMD_GET_GPS_POSITION});
-    catalog.AddRequests<CCmdGetGpsSupport>({TRV_CMD_GET_GPS_SUPPORT});
-    catalog.AddRequests<CCmdGetGpsSuplConfig>({TRV_CMD_GET_GPS_SUPL_CONFIG});
+    catalog.AddRequestsReading<CCmdGetGPSStatus>(0, {TRV_CMD_GET_GPS_STATUS});
+    catalog.AddRequestsReading<CCmdGetGPSPosition>(0, {TRV_CMD_GET_GPS_POSITION});
+    catalog.AddRequestsReading<CCmdGetGpsSupport>(0, {TRV_CMD_GET_GPS_SUPPORT});
+    // Only whether there is a payload counts.
+    catalog.AddRequestsReading<CCmdGetGpsSuplConfig>(1, {TRV_CMD_GET_GPS_SUPL_CONFIG});
     catalog.getGpsStatus.Use<CCmdGetGPSStatus>();
     catalog.getGpsPosition.Use<CCmdGetGPSPosition>();
     catalog.getGpsSupport.Use<CCmdGetGpsSupport>();

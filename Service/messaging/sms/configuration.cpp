@@ -180,11 +180,16 @@ private:
 }  // namespace
 
 void AddSmsConfiguration(Catalog& catalog) {
-    catalog.AddRequests<CCmdConfigureSMS>({TRV_CMD_SMS_SET_STORAGE, TRV_CMD_SMS_GET_PDU_STORAGE_STATUS,
-                                           TRV_CMD_SMS_SET_SERVICE, TRV_CMD_SMS_GET_SERVICE});
-    catalog.AddRequests<CCmdConfigureSMSEx>({TRV_CMD_SMS_GET_CONFIG, TRV_CMD_SMS_SET_CONFIG,
-                                             TRV_CMD_SMS_SET_INDICATIONS, TRV_CMD_SMS_GET_STORAGE_STATUS,
-                                             TRV_CMD_SMS_INIT_CONFIG});
+    // Each reads its words, and whether anything follows them; the send settings end with a text.
+    constexpr size_t kWord = sizeof(uint32_t);
+    catalog.AddRequestsReading<CCmdConfigureSMS>(3 * kWord + 1, {TRV_CMD_SMS_SET_STORAGE});
+    catalog.AddRequestsReading<CCmdConfigureSMS>(kWord + 1, {TRV_CMD_SMS_SET_SERVICE});
+    catalog.AddRequestsReading<CCmdConfigureSMS>(1,
+                                                 {TRV_CMD_SMS_GET_PDU_STORAGE_STATUS, TRV_CMD_SMS_GET_SERVICE});
+    catalog.AddRequests<CCmdConfigureSMSEx>({TRV_CMD_SMS_SET_CONFIG});
+    catalog.AddRequestsReading<CCmdConfigureSMSEx>(kWord + 1, {TRV_CMD_SMS_SET_INDICATIONS});
+    catalog.AddRequestsReading<CCmdConfigureSMSEx>(
+        1, {TRV_CMD_SMS_GET_CONFIG, TRV_CMD_SMS_GET_STORAGE_STATUS, TRV_CMD_SMS_INIT_CONFIG});
     catalog.configureSms.Use<CCmdConfigureSMS>();
     catalog.reportSmsStorageFull.Use<CCmdConfigureSMSEx>(TRV_EVENT_SMS_STORAGE_FULL);
 }

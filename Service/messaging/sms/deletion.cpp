@@ -93,8 +93,10 @@ CmdPtr MakeClass0Deletion(uint32_t indexWord) {
 }
 
 void AddSmsDeletion(Catalog& catalog) {
-    catalog.AddRequests<CCmdDeleteSMS>({TRV_CMD_SMS_DELETE_PDU});
-    catalog.AddRequests<CCmdDeleteSMSEx>({TRV_CMD_SMS_DELETE_MSG});
+    // Two words, and whether anything follows them.
+    constexpr size_t kUse = 2 * sizeof(uint32_t) + 1;
+    catalog.AddRequestsReading<CCmdDeleteSMS>(kUse, {TRV_CMD_SMS_DELETE_PDU});
+    catalog.AddRequestsReading<CCmdDeleteSMSEx>(kUse, {TRV_CMD_SMS_DELETE_MSG});
 }
 
 }  // namespace trv

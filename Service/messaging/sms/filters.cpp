@@ -81,8 +81,10 @@ private:
 }  // namespace
 
 void AddSmsFilters(Catalog& catalog) {
-    catalog.AddRequests<CCmdSmsFilter>(
-        {TRV_CMD_SMS_FILTER_ADD, TRV_CMD_SMS_FILTER_DELETE, TRV_CMD_SMS_FILTER_CLEAR, TRV_CMD_SMS_FILTER_LIST});
+    catalog.AddRequests<CCmdSmsFilter>({TRV_CMD_SMS_FILTER_ADD});
+    // The index is the first word; a shorter payload is kept whole, since the log tells its size.
+    catalog.AddRequestsReading<CCmdSmsFilter>(sizeof(int32_t), {TRV_CMD_SMS_FILTER_DELETE});
+    catalog.AddRequestsReading<CCmdSmsFilter>(0, {TRV_CMD_SMS_FILTER_CLEAR, TRV_CMD_SMS_FILTER_LIST});
 }
 
 }  // namespace trv

@@ -237,9 +237,12 @@ void AddSmsReading(CCore& core) {
         });
     catalog.monitors.push_back(list);
 
-    catalog.AddRequests<CCmdIncomingSMS>(
-        {TRV_CMD_SMS_READ_ALL_PDU, TRV_CMD_SMS_READ_PDU, TRV_CMD_SMS_GET_NBR_OF_NEW_SMS});
-    catalog.AddRequests<CCmdIncomingSMSEx>({TRV_CMD_SMS_READ_ALL_MSG, TRV_CMD_SMS_READ_MSG}, list.get());
+    // One word, or none, and whether anything follows it.
+    constexpr size_t kUse = sizeof(uint32_t) + 1;
+    catalog.AddRequestsReading<CCmdIncomingSMS>(
+        kUse, {TRV_CMD_SMS_READ_ALL_PDU, TRV_CMD_SMS_READ_PDU, TRV_CMD_SMS_GET_NBR_OF_NEW_SMS});
+    catalog.AddRequestsReading<CCmdIncomingSMSEx>(kUse, {TRV_CMD_SMS_READ_ALL_MSG, TRV_CMD_SMS_READ_MSG},
+                                                  list.get());
     catalog.incomingSms.Use<CCmdIncomingSMS>();
     catalog.incomingSmsEx.Use<CCmdIncomingSMSEx>(list.get());
 }

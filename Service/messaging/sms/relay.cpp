@@ -61,9 +61,11 @@ private:
 }  // namespace
 
 void AddMessageRelay(Catalog& catalog) {
-    catalog.AddRequests<CCmdMessageRelay>({TRV_CMD_MSG_RELAY_SHOW_AVAILABLE_MSGS, TRV_CMD_MSG_RELAY_READ_MSG,
-                                           TRV_CMD_MSG_RELAY_SEND_MSG, TRV_CMD_MSG_RELAY_SEND_TEST_MSG,
-                                           TRV_CMD_MSG_RELAY_DELETE_MSG});
+    catalog.AddRequestsReading<CCmdMessageRelay>(0, {TRV_CMD_MSG_RELAY_SHOW_AVAILABLE_MSGS});
+    // The index is the first word.
+    catalog.AddRequestsReading<CCmdMessageRelay>(sizeof(int32_t),
+                                                 {TRV_CMD_MSG_RELAY_READ_MSG, TRV_CMD_MSG_RELAY_DELETE_MSG});
+    catalog.AddRequests<CCmdMessageRelay>({TRV_CMD_MSG_RELAY_SEND_MSG, TRV_CMD_MSG_RELAY_SEND_TEST_MSG});
 }
 
 }  // namespace trv

@@ -68,6 +68,8 @@ protected:
         return packetId;
     }
     void Release() { modem.Send("\r\nOK\r\n"); }
+    /// Floods the held service with full requests `cmdId` from every other client, and checks what it costs.
+    void FloodOnce(uint32_t cmdId, ErrorCode answered);
 
 private:
     std::optional<std::string> m_asanOptions;
@@ -78,6 +80,23 @@ TEST_F(Flood, OfFullRequestsIsRefusedBeyondEachClientsShareAndCostsTheOthersABou
     StartWithModemAndNoLog();
     // The service has reached its working size once, as it has after any request.
     ASSERT_EQ(client.Request(TRV_CMD_GET_IMEI).ErrorCode, TRV_NO_ERRORS);
+    // A query that asks the module, one that reads no more of its payload than whether there is one, a setter
+    // that reads a word and whether anything follows it, and a deletion that reads two; the last three refuse
+    // a full payload.
+    struct Case {
+        uint32_t cmdId;
+        ErrorCode answered;
+    };
+    for (const auto& [cmdId, answered] : {Case{TRV_CMD_GET_INDICATORS, TRV_NO_ERRORS},
+                                          {TRV_CMD_GET_GPS_SUPL_CONFIG, TRV_INVALID_PARAMETER},
+                                          {TRV_CMD_CONFIG_SET_AUTOCONNECT_STARTUP, TRV_INVALID_PARAMETER},
+                                          {TRV_CMD_SMS_DELETE_PDU, TRV_INVALID_PARAMETER}}) {
+        SCOPED_TRACE(cmdId);
+        FloodOnce(cmdId, answered);
+    }
+}
+
+void Flood::FloodOnce(uint32_t cmdId, ErrorCode answered) {
     const ProcessUsage before = UsageOf(*service);
 
     std::list<RawClient> flooders;
@@ -85,13 +104,13 @@ TEST_F(Flood, OfFullRequestsIsRefusedBeyondEachClientsShareAndCostsTheOthersABou
         flooders.emplace_back(port);
     const uint32_t held = Hold();
     for (RawClient& flooder : flooders)
-        flooder.SendBytes(FullRequests(TRV_CMD_GET_INDICATORS, kQueueShare + kExcess, 1));
+        flooder.SendBytes(FullRequests(cmdId, kQueueShare + kExcess, 1));
 
     // What is past the share is answered at once, while the core is still held, each as its own request.
     for (RawClient& flooder : flooders) {
         std::set<uint32_t> refused;
         for (const Received& answer : Responses(flooder, kExcess)) {
-            EXPECT_EQ(answer.CmdId, TRV_CMD_GET_INDICATORS);
+            EXPECT_EQ(answer.CmdId, cmdId);
             EXPECT_EQ(answer.ErrorCode, TRV_INTERNAL_ERROR);
             EXPECT_TRUE(answer.payload.empty());
             refused.insert(answer.PacketId);
@@ -110,7 +129,7 @@ TEST_F(Flood, OfFullRequestsIsRefusedBeyondEachClientsShareAndCostsTheOthersABou
     EXPECT_FALSE(answer.Text().empty());
     for (RawClient& flooder : flooders) {
         for (const Received& response : Responses(flooder, kQueueShare))
-            EXPECT_EQ(response.ErrorCode, TRV_NO_ERRORS) << response.PacketId;
+            EXPECT_EQ(response.ErrorCode, answered) << response.PacketId;
     }
     flooders.clear();
     // The flood is over; the service goes on working and holds no more than before.
