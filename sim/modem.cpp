@@ -76,6 +76,10 @@ void Modem::Unplug() {
     m_takePrompted = nullptr;
     m_takeRaw = nullptr;
     Wake();
+    // A wait on the port holds it open, so that the PC could still write to it after this returns, and see
+    // it gone only later. The port closes once that wait has ended.
+    std::unique_lock waiting{m_waitMutex};
+    m_waitEnded.wait(waiting, [this] { return !m_waiting; });
 }
 
 bool Modem::IsPlugged() const {
@@ -140,11 +144,21 @@ void Modem::Serve() {
         const int timeoutMs = Work();
         const short wanted = m_output.empty() || m_writeLimit ? POLLIN : POLLIN | POLLOUT;
         pollfd waits[] = {{m_wakeUp, POLLIN, 0}, {m_port ? m_port->Descriptor() : -1, wanted, 0}};
+        SetWaiting(true);
         lock.unlock();
         if (eventfd_t count = 0; poll(waits, 2, timeoutMs) > 0 && waits[0].revents)
             eventfd_read(m_wakeUp, &count);
+        SetWaiting(false);
         lock.lock();
     }
+}
+
+void Modem::SetWaiting(bool waiting) {
+    {
+        const std::lock_guard lock{m_waitMutex};
+        m_waiting = waiting;
+    }
+    m_waitEnded.notify_all();
 }
 
 /// Returns how long nothing more needs doing, or -1 for ever.

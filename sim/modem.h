@@ -1,5 +1,6 @@
 #pragma once
 
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -127,6 +128,7 @@ private:
     void Serve();
     int Work();
     void Wake() const;
+    void SetWaiting(bool waiting);
     void Receive(std::string_view bytes);
     void TakeCommandLine(const std::string& line);
     void TakePromptedData();
@@ -161,6 +163,10 @@ private:
 
     bool m_quit = false;
     int m_wakeUp;
+    /// Whether the modem's thread is in its wait on the port, which keeps the port open until it returns.
+    std::mutex m_waitMutex;
+    std::condition_variable m_waitEnded;
+    bool m_waiting = false;
     std::thread m_thread;
 };
 

@@ -203,6 +203,12 @@ void CCore::EndCommand(bool resetHandlers) {
     m_events[EVENT_CMD].Set();
 }
 
+bool CCore::IsInQueueOrCurrent(std::string_view name) {
+    // Under the lock, so that a command that passes from the queue to the core thread is seen in one place.
+    const std::lock_guard lock{m_currentMutex};
+    return (m_current && m_current->GetName() == name) || m_cmdHandler.IsInQueue(name);
+}
+
 void CCore::Restart() {
     EndCommand(true);
     // With the module absent, the event would only cut the next scan interval short.

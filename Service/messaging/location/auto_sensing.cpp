@@ -43,7 +43,8 @@ struct AutoSensingSettings {
 /// Watches the GPS port's count of open handles, and the service's settings.
 class CGpsAutoSensing final : public Monitor {
 public:
-    CGpsAutoSensing(CModuleState& state, CCmdHandler& queue) : m_state(state), m_queue(queue) {}
+    explicit CGpsAutoSensing(CCore& core)
+        : m_core(core), m_state(core.GetModuleState()), m_queue(core.GetCmdHandler()) {}
     ~CGpsAutoSensing() override { stopAutoSensing(); }
 
     /// Starts the thread unless it runs; false when it cannot be started.
@@ -167,13 +168,18 @@ private:
                 m_queue.AddCommandToQueue(m_queue.Make().setGps(static_cast<GpsMode>(settings.mode)));
             }
         } else if (openHandles == 0 && enabled &&
-                   (status == GPS_STATUS_SEARCHING || status == GPS_STATUS_TRACKING)) {
+                   (status == GPS_STATUS_SEARCHING || status == GPS_STATUS_TRACKING) &&
+                   !m_core.IsInQueueOrCurrent("CCmdSetGPS")) {
+            // The receiver is seen off only once the module reports it, so until a change of mode has run, a
+            // further look at the same closed port, or at another value that changed meanwhile, would stop it
+            // once more.
             m_state.SetGpsFixInterval(settings.UsedFixInterval());
             m_queue.AddCommandToQueue(m_queue.Make().setGps(GPS_MODE_OFF));
         }
         lastOpenHandles = openHandles;
     }
 
+    CCore& m_core;
     CModuleState& m_state;
     CCmdHandler& m_queue;
     std::mutex m_startStop;
@@ -244,7 +250,7 @@ private:
 }  // namespace
 
 void AddGpsAutoSensing(CCore& core) {
-    const auto monitor = std::make_shared<CGpsAutoSensing>(core.GetModuleState(), core.GetCmdHandler());
+    const auto monitor = std::make_shared<CGpsAutoSensing>(core);
     Catalog& catalog = core.GetCatalog();
     catalog.monitors.push_back(monitor);
     catalog.AddRequests<CCmdGPSAutoSensing>({TRV_CMD_SET_GPS_AUTOSENSING}, monitor);

@@ -205,6 +205,34 @@ TEST_F(Gps, OpeningAndClosingTheGpsPortSwitchesGps) {
     }
 }
 
+TEST_F(Gps, AClosedGpsPortStopsGpsOnceWhileTheStopIsUnderWay) {
+    constexpr char kClosedLook[] = "Open handles 0, GPS mode 1, Auto Sensing Enabled";
+    os::CreateRegistryKey(kGpsPortKey);
+    os::WriteRegistry(kGpsPortKey, "OpenHandles", 0u);
+    Start();
+    ASSERT_EQ(client.Request(TRV_CMD_SET_GPS_AUTOSENSING, Words(1, GPS_MODE_STANDALONE)).ErrorCode,
+              TRV_NO_ERRORS);
+    os::WriteRegistry(kGpsPortKey, "OpenHandles", 1u);
+    WaitForStatus(GPS_STATUS_TRACKING, GPS_MODE_STANDALONE);
+
+    // The module takes the stop and keeps its answer back, so the receiver still runs as far as the service
+    // knows, while the port is looked at again.
+    modem.IgnoreNext("AT*E2GPSCTL=0");
+    os::WriteRegistry(kGpsPortKey, "OpenHandles", 0u);
+    WaitForCommand("AT*E2GPSCTL=0");
+    const size_t looks = CountInLog(kClosedLook);
+    os::WriteRegistry(kGpsPortKey, "OpenHandles", 0u);
+    WaitForLog(kClosedLook, looks + 1);
+    // A look that begins after the one just seen, so that that one has decided.
+    os::WriteRegistry(kGpsPortKey, "OpenHandles", 0u);
+    WaitForLog(kClosedLook, looks + 2);
+
+    modem.Send("\r\nOK\r\n");
+    // Queued behind whatever the looks queued.
+    EXPECT_EQ(client.Request(TRV_CMD_GET_MODEL).Text(), "K9000");
+    EXPECT_EQ(modem.Count("AT*E2GPSCTL=0"), 1u);
+}
+
 TEST_F(Gps, AutoSensingHoldsTheFixIntervalToWhatTheModeTakes) {
     os::CreateRegistryKey(kGpsPortKey);
     Start();
