@@ -139,6 +139,11 @@ bool TrelvaneConnection::Send(ByteView packet) {
 void TrelvaneConnection::ReceiveCoreMessages() {
     LOG_INFO("Trelvane thread is up and running.");
     GetApiVersion(nullptr, nullptr, nullptr, nullptr);  // For its log line.
+    // The use of sockets lasts as long as the thread. Begun and ended again on every attempt, it brought the
+    // process down now and then under Wine when it ended while an attempt was under way.
+    const os::SocketLibrary sockets;
+    if (!sockets)
+        std::printf("WSAStartup failed with error: %d\n", sockets.Error());
 
     for (int retries = 0; !m_terminating; m_terminate.Wait(kRetryMs)) {
         const bool connected = Connect();
@@ -165,14 +170,10 @@ void TrelvaneConnection::ReceiveCoreMessages() {
     m_cleanupDone.Set();
 }
 
-// Each attempt starts the use of sockets of its own, and a failed one ends it again.
 bool TrelvaneConnection::Connect() try {
     const uint16_t port = GetSocketPort();
-    m_sockets.emplace();
-    os::Socket socket = *m_sockets ? os::Socket::Create() : os::Socket{};
-    if (!*m_sockets) {
-        std::printf("WSAStartup failed with error: %d\n", m_sockets->Error());
-    } else if (!socket) {
+    os::Socket socket = os::Socket::Create();
+    if (!socket) {
         std::printf("socket failed with error: %ld\n", static_cast<long>(os::LastError()));
     } else if (socket.ConnectTo(port, kConnectTimeoutMs)) {
         const std::lock_guard lock{m_socketMutex};
@@ -182,11 +183,8 @@ bool TrelvaneConnection::Connect() try {
             return true;
         }
     }
-    socket = {};
-    m_sockets.reset();
     return false;
 } catch (const std::exception&) {
-    m_sockets.reset();
     return false;
 }
 
@@ -219,14 +217,8 @@ int TrelvaneConnection::ReceiveUntilClosed() try {
 }
 
 bool TrelvaneConnection::CloseSocket() {
-    bool closed = false;
-    {
-        const std::lock_guard lock{m_socketMutex};
-        closed = m_socket.Close();
-    }
-    const bool ended = m_sockets && m_sockets->End();
-    m_sockets.reset();
-    return closed && ended;
+    const std::lock_guard lock{m_socketMutex};
+    return m_socket.Close();
 }
 
 void TrelvaneConnection::InjectModuleStateEvent() {

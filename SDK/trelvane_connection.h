@@ -2,7 +2,6 @@
 
 #include <atomic>
 #include <mutex>
-#include <optional>
 
 #include "platform/event.h"
 #include "platform/socket.h"
@@ -28,7 +27,7 @@ private:
     void ReceiveCoreMessages();
     bool Connect();
     int ReceiveUntilClosed();
-    /// True when the socket closed and the use of sockets that its connection began ended, both without fault.
+    /// True when the socket closed without fault.
     bool CloseSocket();
     void InjectModuleStateEvent();
     void Dispatch(CommandPacket packet);
@@ -44,8 +43,6 @@ private:
     /// Only the thread replaces the socket, so only it may use the socket without the lock.
     std::mutex m_socketMutex;
     os::Socket m_socket;
-    /// The use of sockets that the connection began. Only the thread touches it.
-    std::optional<os::SocketLibrary> m_sockets;
 };
 
 }  // namespace trv

@@ -20,8 +20,6 @@ public:
     explicit operator bool() const { return m_started; }
     /// The system's reason when it did not start.
     int Error() const { return m_error; }
-    /// Ends the use of sockets before the destructor would. False when the system reports a failure.
-    bool End();
 
 private:
     bool m_started;

@@ -13,10 +13,6 @@ namespace trv::os {
 SocketLibrary::SocketLibrary() : m_started(true) {}
 SocketLibrary::~SocketLibrary() = default;
 
-bool SocketLibrary::End() {
-    return std::exchange(m_started, false);
-}
-
 bool Socket::CloseNative(intptr_t handle) {
     return close(static_cast<int>(handle)) == 0;
 }

@@ -24,10 +24,6 @@ SocketLibrary::~SocketLibrary() {
         WSACleanup();
 }
 
-bool SocketLibrary::End() {
-    return std::exchange(m_started, false) && WSACleanup() == 0;
-}
-
 bool Socket::CloseNative(intptr_t handle) {
     return closesocket(handle) == 0;
 }
