@@ -1,7 +1,7 @@
 #include "SDK/trelvane_connection.h"
 
 #include <cstdio>
-#include <thread>
+#include <utility>
 
 #include "SDK/command_handler.h"
 #include "SDK/event_dispatch.h"
@@ -11,6 +11,7 @@
 #include "platform/process.h"
 #include "platform/registry.h"
 #include "platform/shared_library.h"
+#include "platform/thread.h"
 
 namespace trv {
 namespace {
@@ -72,9 +73,7 @@ bool TrelvaneConnection::Open() {
     LOG_INFO("Open Trelvane connection");
     // A thread cannot be awaited while its library is being unloaded, so from here on the library stays.
     os::PinThisLibrary();
-    try {
-        std::thread{&TrelvaneConnection::ReceiveCoreMessages, this}.detach();
-    } catch (const std::exception&) {
+    if (!os::StartDetachedThread([this] { ReceiveCoreMessages(); })) {
         LOG_ERROR("Failed to start Trelvane thread.");
         return false;
     }
@@ -237,9 +236,8 @@ void TrelvaneConnection::Dispatch(CommandPacket packet) {
         --m_runningHandlers;
     };
     ++m_runningHandlers;
-    try {
-        std::thread{handle, std::move(packet)}.detach();
-    } catch (const std::exception&) {
+    if (!os::StartDetachedThread(
+            [handle, packet = std::move(packet)]() mutable { handle(std::move(packet)); })) {
         --m_runningHandlers;
         LOG_ERROR("Failed to start a thread, packet dropped.");
     }

@@ -1,13 +1,11 @@
 #include "Applications/bandcalm/library.h"
 
-#include <system_error>
-#include <thread>
-
 #include "Applications/bandcalm/bandcalm.h"
 #include "Applications/bandcalm/channel_state.h"
 #include "Applications/bandcalm/client_events.h"
 #include "debuglog/log.h"
 #include "platform/process.h"
+#include "platform/thread.h"
 
 namespace trv {
 namespace {
@@ -30,16 +28,6 @@ bool isWin7() {
     return true;
 }
 
-template <class Work>
-bool StartThread(Work work) {
-    try {
-        std::thread{work}.detach();
-        return true;
-    } catch (const std::system_error&) {
-        return false;
-    }
-}
-
 struct Library {
     const ClientApi client = ClientApi::Load();
     const std::unique_ptr<Win7MbnInterface> win7 = isWin7() ? Win7MbnInterface::Create() : nullptr;
@@ -48,11 +36,12 @@ struct Library {
     ClientEvents events{state};
 
     void StartThreads() {
-        if (win7 && !StartThread([this] { win7->InitMbnInterface([this] { state.getModuleState(); }); }))
+        if (win7 &&
+            !os::StartDetachedThread([this] { win7->InitMbnInterface([this] { state.getModuleState(); }); }))
             LOG_AS(kAttachLogName, log::kError, "Error creating initWin7 thread");
         if (!changed)
             LOG_AS(kAttachLogName, log::kError, "Error creating event");
-        if (!StartThread([this] { FollowClientEvents(); }))
+        if (!os::StartDetachedThread([this] { FollowClientEvents(); }))
             LOG_AS(kAttachLogName, log::kError, "Error creating thread");
     }
 

@@ -269,7 +269,7 @@ TEST_F(Scripted, ReleaseAndUnsubscribeAreSafeWhileACallbackRuns) {
     struct Events final : IMbnConnectionEvents {
         MbnResult OnConnectComplete(IMbnConnection* connection, uint32_t, MbnResult) override {
             entered.Set();
-            released.Wait();
+            EXPECT_TRUE(released.Wait(PatienceMs()));
             valid = connection->IsValid();
             connection->Release();
             // Ends only when Unsubscribe() has begun, which therefore has to wait.
@@ -286,7 +286,10 @@ TEST_F(Scripted, ReleaseAndUnsubscribeAreSafeWhileACallbackRuns) {
     IMbnConnection* connection = IMbnConnectionGetNew();
     ASSERT_EQ(connection->Connect(id), MBN_OK);
 
-    events.entered.Wait();
+    if (!events.entered.Wait(PatienceMs())) {
+        events.released.Set();
+        FAIL() << "no connect completion came";
+    }
     connection->Release();
     events.released.Set();
     IMbnEventManagerGetInstance()->Unsubscribe(MBN_EVENT_TYPE_CONNECTION_EVENTS);

@@ -11,12 +11,12 @@
 
 #include <cstdio>
 #include <iostream>
-#include <thread>
 
 #include "platform/format.h"
 #include "platform/registry.h"
 #include "platform/shared_library.h"
 #include "platform/text.h"
+#include "platform/thread.h"
 #include "tests/bandcalm_host/host_pc.h"
 
 namespace trv::test {
@@ -52,7 +52,8 @@ bool Load(os::SharedLibrary& library, const std::string& path) {
     g_getChannel = library.Find<Export>("PNMGetRequestedChannel");
     if (!getVersion || !g_getChannel)
         return false;
-    std::thread{ReportSignals}.detach();
+    if (!os::StartDetachedThread(ReportSignals))
+        return false;
     uint32_t version = 0;
     return getVersion(&version) == 0 && version == 11 && getVersion(nullptr) == -1 &&
            g_getChannel(nullptr) == -1;

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cwchar>
 #include <mutex>
-#include <thread>
 
 #include "platform/http/http.h"
+#include "platform/thread.h"
 #include "platform/windows/win32.h"
 
 #include <wininet.h>
@@ -57,20 +57,23 @@ public:
             InternetSetOptionW(m_session.Get(), option, &milliseconds, sizeof milliseconds);
         }
 
-        std::thread transfer{[self = shared_from_this(), session = m_session.Get(), request, cache] {
-            if (const HINTERNET file = self->Open(session, request.url, cache))
-                self->Read(file, request.maxBodyBytes);
-            self->m_done.Set();
-        }};
+        // Nobody joins the thread: it owns all that it touches, and may outlive this call until its time-out.
+        const bool started =
+            StartDetachedThread([self = shared_from_this(), session = m_session.Get(), request, cache] {
+                if (const HINTERNET file = self->Open(session, request.url, cache))
+                    self->Read(file, request.maxBodyBytes);
+                self->m_done.Set();
+            });
+        if (!started) {
+            Close();
+            return {HttpFailure::Session, ERROR_NOT_ENOUGH_MEMORY};
+        }
         const auto woken = WaitAny({&m_done, &cancel}, kHttpExchangeMs);
         Close();
-        if (!m_done.Wait(kWindDownMs)) {
-            // Not every call is ended that way. The thread owns all that it touches until its time-out.
-            transfer.detach();
+        // Not every call is ended that way.
+        if (!m_done.Wait(kWindDownMs))
             return {HttpFailure::OpenRequest,
                     woken ? ERROR_INTERNET_OPERATION_CANCELLED : ERROR_INTERNET_TIMEOUT};
-        }
-        transfer.join();
         return std::move(m_result);
     }
 

@@ -17,7 +17,7 @@ TEST(ApiServer, OutlivesARequestThatTheStopGaveUpOn) {
     auto api = std::make_unique<CApiInterface>();
     ASSERT_EQ(api->Start([&](const CommandPacket&) {
         entered.Set();
-        release.Wait();
+        EXPECT_TRUE(release.Wait(PatienceMs()));
         return TRV_NO_ERRORS;
     }),
               0);
@@ -40,6 +40,7 @@ TEST(ApiServer, OutlivesARequestThatTheStopGaveUpOn) {
     release.Set();
     api.reset();
     uint8_t byte = 0;
+    ASSERT_TRUE(os::WaitReadable(client, PatienceMs())) << "the connection stays open";
     EXPECT_EQ(client.Receive({&byte, 1}), std::nullopt) << "the thread closes the connection as it ends";
 }
 
