@@ -3,7 +3,7 @@
 //
 //     go-online [PIN]
 //
-// The exit code is 0 only when every step has worked.
+// The exit code is 0 only when every step has worked, and going online counts only with a real address.
 
 #ifdef _WIN32
 #include <windows.h>
@@ -231,11 +231,21 @@ bool GoOnlineAndBack(ConnectionEvents& events) {
         return state == MBN_CONNECTION_CONNECTED || state == MBN_CONNECTION_DISCONNECTED;
     }) == MBN_CONNECTION_CONNECTED;
 
-    MbnString address = nullptr;
-    const bool online = up && Check("GetIpAddress", connection->GetIpAddress(&address));
+    MbnString text = nullptr;
+    const bool known = up && Check("GetIpAddress", connection->GetIpAddress(&text));
+    const std::string address = known ? Take(text) : "";
+    // The service says "connected" also when the module is up but the PC's adapter never showed the module's
+    // address: it then gives 0.0.0.0 and takes the connection down again. Nothing goes through such a one.
+    const bool online = known && !address.empty() && address != "0.0.0.0";
     if (online)
-        std::printf("  Connected, with the address %s\n", Take(address).c_str());
-    else
+        std::printf("  Connected, with the address %s\n", address.c_str());
+    else if (known)
+        std::printf(
+            "  The module connected, but the service did not find its address on the PC's network "
+            "adapter (it reports \"%s\") and ends the connection. Does the setting NdisDeviceList name "
+            "that adapter?\n",
+            address.c_str());
+    else if (!up)
         std::printf("  The connection did not come up.\n");
 
     std::printf("Disconnecting\n");
