@@ -2,6 +2,8 @@
 
 #include "Service/commands/get_string.h"
 
+#include <algorithm>
+
 #include "Service/commands/commands.h"
 #include "Service/core/data_cache.h"
 #include "Service/core/module_state.h"
@@ -106,8 +108,10 @@ private:
             return nullptr;
         }
         PayloadReader in{m_request.payload};
-        if (const uint32_t timeoutMs = in.U32())
-            m_timeoutMs = timeoutMs;
+        const uint32_t requestedMs = in.U32();
+        // The module serves every client: one command must not hold it for days.
+        if (requestedMs != 0)
+            m_timeoutMs = std::min(requestedMs, kLongestCommandTimeoutMs);
         const std::string text = PayloadReader{in}.TextOrRest();
         in.Text();
 
@@ -120,6 +124,9 @@ private:
             return nullptr;
         }
         LOG_INFO("Custom AT Cmd: \"%s\"", AtTraceForm(text));
+        if (requestedMs > m_timeoutMs)
+            LOG_WARNING("Timeout of %u ms cut to %u ms, the longest of the service's own commands", requestedMs,
+                        m_timeoutMs);
         if (m_timeoutMs >= 4000)
             LOG_INFO("Timeout set to: %d ms", m_timeoutMs);
         else

@@ -15,7 +15,7 @@ constexpr size_t kStorageNameCapacity = 10;
 constexpr size_t kFieldCapacity = 400;
 constexpr size_t kMaxWritePayload = 250;
 constexpr size_t kMaxWrittenUnits = 94;
-constexpr uint32_t kReadTimeoutMs = 300000;
+constexpr uint32_t kReadTimeoutMs = kLongestCommandTimeoutMs;
 
 std::u16string EntryText(std::string_view& line, int field) {
     const auto hex = AtParseQuotedString(line, kFieldCapacity);

@@ -44,6 +44,10 @@ enum CmdProcessResult {
     CMD_FAILED_CRITICAL = 4,  ///< The port is closed and the module searched for again.
 };
 
+/// The longest that one of the service's own commands may take: reading a whole SIM phonebook. No command,
+/// whatever its client asks for, holds the module for longer.
+constexpr uint32_t kLongestCommandTimeoutMs = 300000;
+
 /// The level-2 trace of commands and AT commands, under the name of the function that made them.
 void TraceAllocation(const char* function, size_t size, const void* address, int component = log::kCore);
 

@@ -110,7 +110,9 @@ bool NmeaReader::TakeLines(std::string_view lines, NmeaFix& fix) {
                 return false;
             }
         }
-        const auto latitude = Number(fields[2]), longitude = Number(fields[4]), altitude = Number(fields[9]);
+        const auto latitude = Number(fields[2]), longitude = Number(fields[4]);
+        // A 2D fix leaves the altitude empty, which counts as 0; an altitude that is there has to be a number.
+        const auto altitude = fields[9].empty() ? std::optional{0.0} : Number(fields[9]);
         // A sentence that noise has got into must not become a position that lasts until the next fix.
         const bool isFix = IsDigits(fields[6]) && fields[6][0] > '0' && latitude && longitude && altitude &&
                            (fields[3] == "N" || fields[3] == "S") && (fields[5] == "E" || fields[5] == "W");

@@ -37,6 +37,22 @@ void ReportMissingRights(const char* what) {
     std::printf("Try run as an Administrator.\n");
 }
 
+/// An entry is one line: a CR or LF in the message, such as the end of an AT text, is written as a backslash
+/// followed by "r" or "n".
+std::string OneLine(std::string_view message) {
+    std::string line;
+    line.reserve(message.size());
+    for (const char c : message) {
+        if (c == '\r')
+            line += "\\r";
+        else if (c == '\n')
+            line += "\\n";
+        else
+            line += c;
+    }
+    return line;
+}
+
 }  // namespace
 
 DebugLog::DebugLog() {
@@ -75,9 +91,12 @@ bool DebugLog::OpenSharedLog() {
     return m_view != nullptr;
 }
 
-void DebugLog::Write(int level, int component, std::string_view function, std::string_view message) {
-    if (!Wants(level) ||
-        message.size() + kLineOverhead > (m_view ? kSharedLogCapacity : kMaxLineWithoutSharedLog))
+void DebugLog::Write(int level, int component, std::string_view function, std::string_view text) {
+    if (!Wants(level))
+        return;
+    // What is measured is what is written.
+    const std::string message = OneLine(text);
+    if (message.size() + kLineOverhead > (m_view ? kSharedLogCapacity : kMaxLineWithoutSharedLog))
         return;
     if (!m_mutex->Lock(kMutexWaitMs))
         return;

@@ -15,7 +15,8 @@ public:
     ~DebugLog() { m_levels = 0; }
 
     bool Wants(int level) const { return (level & m_levels.load(std::memory_order_relaxed)) != 0; }
-    void Write(int level, int component, std::string_view function, std::string_view message);
+    /// A CR or LF in the text is written as a backslash and "r" or "n", so that an entry stays one line.
+    void Write(int level, int component, std::string_view function, std::string_view text);
 
 private:
     bool OpenSharedLog();

@@ -2,6 +2,7 @@
 
 #include <gmock/gmock.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "debuglog/log.h"
@@ -49,6 +50,29 @@ TEST_F(Log, WithoutTheSharedLogALongMessageIsDropped) {
     log.Write(8, 0, "f", std::string(798, 'a'));
     log.Write(8, 0, "f", std::string(799, 'b'));
     EXPECT_THAT(pc.Read("log"), EndsWith("\tf\t" + std::string(798, 'a') + "\r\n"));
+}
+
+// AT texts end in CR: written as they are, they would break an entry into lines without a time or a process.
+TEST_F(Log, LineEndsInAMessageAreWrittenVisiblySoThatAnEntryStaysOneLine) {
+    Configure(3);
+    DebugLog log;
+    const auto memory = os::SharedMemory::Open("Global\\TrelvaneLog", 1 << 20);
+    const char* view = reinterpret_cast<const char*>(memory->Map());
+    const auto& used = *reinterpret_cast<const uint32_t*>(view);
+
+    log.Write(8, 0, "f", "Got result from Cmd: AT+CGMI\r. Result = 0");
+    log.Write(8, 0, "f", "\r\nOK\n\r");
+    const std::string file = pc.Read("log");
+    EXPECT_EQ(std::count(file.begin(), file.end(), '\n'), 2) << file;
+    EXPECT_EQ(std::count(file.begin(), file.end(), '\r'), 2) << file;
+    EXPECT_THAT(file, HasSubstr("\tf\tGot result from Cmd: AT+CGMI\\r. Result = 0\r\n"));
+    EXPECT_THAT(file, EndsWith("\tf\t\\r\\nOK\\n\\r\r\n"));
+
+    const std::string first = view + 4;
+    const std::string second = view + 4 + first.size() + 1;
+    EXPECT_THAT(first, EndsWith("\tf\tGot result from Cmd: AT+CGMI\\r. Result = 0"));
+    EXPECT_THAT(second, EndsWith("\tf\t\\r\\nOK\\n\\r"));
+    EXPECT_EQ(used, first.size() + second.size() + 2);
 }
 
 TEST_F(Log, ACountOutOfRangeMeansFullAndSilencesOnlyTheSharedLog) {

@@ -85,8 +85,9 @@ public:
     virtual MbnResult GetReadyState(uint32_t* state) = 0;
     /// Does not block.
     virtual MbnResult GetSubscriberInformation(IMbnSubscriberInformation** information) = 0;
-    /// The command has to end in "\r\n"; a time-out of 0 is two minutes. The answer is null when there is
-    /// none, and is the error line when the module fails with a CME or CMS error.
+    /// The command has to end in "\r\n"; a time-out of 0 is two minutes, and the service cuts one beyond five
+    /// minutes to five. The answer is null when there is none, and is the error line when the module fails with
+    /// a CME or CMS error.
     virtual MbnResult SendAtCommand(const MbnChar* command, MbnString* answer, uint32_t timeoutMs) = 0;
     /// Restarts the module, which is then away for a while.
     virtual MbnResult ResetModule() = 0;

@@ -70,6 +70,13 @@ private:
         }
         if (m_profile.szAuthProt.empty())
             m_profile.szAuthProt = kDefaultAuthProt;
+        // Earlier versions stored masks that a client can no longer give. Such a profile must still reach the
+        // module, as one without a mask does; a client's request with such a mask is refused below.
+        if (IsInternal() && !IsAuthProt(m_profile.szAuthProt)) {
+            LOG_WARNING("Stored SUPL profile %d has an invalid authentication mask \"%s\", using \"%s\"",
+                        m_profile.nProfileId, m_profile.szAuthProt, kDefaultAuthProt);
+            m_profile.szAuthProt = kDefaultAuthProt;
+        }
         if (!IsSafe()) {
             LOG_ERROR("Failed to populate AT command list");
             return Fail(context, TRV_INVALID_PARAMETER);

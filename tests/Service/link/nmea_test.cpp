@@ -47,6 +47,7 @@ TEST(Nmea, ASentenceThatNoiseGotIntoIsNoFix) {
              "$GPGGA,123519,48O7.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,\r\n",
              "$GPGGA,123519,4807.038,N,,E,1,08,0.9,545.4,M,46.9,M,,\r\n",
              "$GPGGA,123519,4807.038,N,01131.000,E,1,08,0.9,nan,M,46.9,M,,\r\n",
+             "$GPGGA,123519,4807.038,N,01131.000,E,1,08,0.9,545.4m,M,46.9,M,,\r\n",
              "$GPGGA,123519,4807.038,N,01131.000,E,1x,08,0.9,545.4,M,46.9,M,,\r\n",
          }) {
         NmeaReader reader;
@@ -60,6 +61,30 @@ TEST(Nmea, ASentenceThatNoiseGotIntoIsNoFix) {
         NmeaFix none;
         EXPECT_FALSE(fresh.UpdatePositionValues(lines, none)) << lines;
         EXPECT_FALSE(none.valid) << lines;
+    }
+}
+
+// A receiver that sees too few satellites for a height leaves the altitude field empty: the position holds.
+TEST(Nmea, AFixWithoutAnAltitudeIsAFixAtAltitudeZero) {
+    struct Case {
+        std::string_view sentence;
+        double latitude;
+        double longitude;
+    };
+    for (const auto& [sentence, latitude, longitude] :
+         {Case{"$GPGGA,112257.00,3844.24011,N,00908.43828,W,1,03,10.5,,,,,,*72\r\n", 38 + 44.24011 / 60,
+               9 + 8.43828 / 60},
+          {"$GPGGA,130711,5012.790800,N,00806.879600,W,2,,,,,,,*6A\r\n", 50 + 12.7908 / 60, 8 + 6.8796 / 60}}) {
+        NmeaReader reader;
+        NmeaFix fix;
+        ASSERT_TRUE(reader.UpdatePositionValues(kGood, fix));
+        EXPECT_TRUE(reader.UpdatePositionValues(sentence, fix)) << sentence;
+        EXPECT_TRUE(fix.valid) << sentence;
+        EXPECT_NEAR(fix.latitude, latitude, 1e-9) << sentence;
+        EXPECT_EQ(fix.latitudeHemisphere, 'N') << sentence;
+        EXPECT_NEAR(fix.longitude, longitude, 1e-9) << sentence;
+        EXPECT_EQ(fix.longitudeHemisphere, 'W') << sentence;
+        EXPECT_EQ(fix.altitude, 0) << sentence;
     }
 }
 

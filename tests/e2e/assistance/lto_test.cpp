@@ -189,7 +189,7 @@ TEST_F(Lto, TellsAFileThatCouldNotBeWrittenFromOneThatCouldNotBeMade) {
     // A folder in the place of the file takes the new content aside, but cannot give way to it.
     pc.Write("ProgramData/Trelvane/lto.dat/in the way", "");
     EXPECT_EQ(StartLto(), TRV_INTERNAL_ERROR);
-    EXPECT_EQ(CountInLog(Format("\tCLongTermOrbits::GetLtoFile\t\nWriteFile error in=%d, out=%d\n",
+    EXPECT_EQ(CountInLog(Format("\tCLongTermOrbits::GetLtoFile\t\\nWriteFile error in=%d, out=%d\\n\r\n",
                                 static_cast<int>(good.size()), static_cast<int>(good.size()))),
               1u);
     EXPECT_EQ(CountInLog("LTO input data file can't be opened"), 0u);

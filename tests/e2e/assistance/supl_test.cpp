@@ -1,5 +1,6 @@
 // The SUPL settings that a client gives: the module's SUPL account and server, and the custom SUPL profile.
 
+#include "platform/format.h"
 #include "platform/registry.h"
 #include "tests/rig/service_test.h"
 
@@ -22,8 +23,7 @@ Bytes SuplRequest(uint32_t enabled, uint32_t allowNi, const std::string& server,
         .Take();
 }
 
-struct Supl : ServiceTest {
-    Supl() { StartWithModem(); }
+struct SuplCommandsSeen : ServiceTest {
     std::vector<std::string> SuplCommands() {
         std::vector<std::string> found;
         for (const std::string& command : modem.Commands()) {
@@ -34,6 +34,10 @@ struct Supl : ServiceTest {
         return found;
     }
     std::string Profiles() const { return pc.Read("CustomSuplProfiles.csv"); }
+};
+
+struct Supl : SuplCommandsSeen {
+    Supl() { StartWithModem(); }
 };
 
 TEST_F(Supl, AClientsSettingsGoToTheModuleAndBecomeTheCustomProfile) {
@@ -103,6 +107,33 @@ TEST_F(Supl, RefusesWhatWouldChangeTheCommandsAndSavesNothingThatTheModuleRefuse
     EXPECT_EQ(client.Request(TRV_CMD_SET_GPS_SUPL_CONFIG, SuplRequest(1, 0, "s", "", "", "apn", "")).ErrorCode,
               TRV_NO_ERRORS);
     EXPECT_NE(Profiles(), "");
+}
+
+using StoredSupl = SuplCommandsSeen;
+
+// Earlier versions stored masks that a client can no longer give: such a profile still reaches the module,
+// with the mask that an empty one stands for.
+TEST_F(StoredSupl, AProfileWithAMaskThatIsNoneGoesToTheModuleWithTheDefaultMask) {
+    for (const char* mask : {"11", "00999"}) {
+        pc.Write("CustomSuplProfiles.csv", Format("1,,slp.example,supl.apn,user,pw,%s,IPV4\r\n", mask));
+        pc.Set("SuplProfileId", 1);
+        pc.Set("SuplEnabled", 1);
+        pc.Set("SuplAllowNI", 0u);
+        modem.Plug();
+        StartService();
+        AwaitModem();
+        EXPECT_THAT(SuplCommands(), testing::IsSupersetOf({"AT*EIAAUW=2,1,\"user\",\"pw\",00111",
+                                                           "AT*E2GPSSUPL=1,2,\"slp.example\",0"}))
+            << mask;
+        EXPECT_EQ(
+            CountInLog(Format(
+                "Stored SUPL profile 1 has an invalid authentication mask \"%s\", using \"00111\"", mask)),
+            1u)
+            << mask;
+        EXPECT_EQ(CountInLog("Failed to populate AT command list"), 0u) << mask;
+        StopService();
+        modem.ClearCommands();
+    }
 }
 
 }  // namespace

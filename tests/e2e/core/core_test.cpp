@@ -187,6 +187,21 @@ TEST_F(Link, PassesRawCommandsHoweverTheAnswerIsCutAndKeepsSecretsOutOfTheLog) {
     EXPECT_THAT(Log(), Not(HasSubstr("secret")));
 }
 
+// A client's time-out holds the module for every client: it gets no more than the longest of the service's own.
+TEST_F(Link, CutsARawCommandsTimeoutToTheLongestOfTheServicesOwnCommands) {
+    StartWithModem();
+    modem.IgnoreNext("+HANG");
+    client.Send(TRV_CMD_SEND_AT_COMMAND, CustomAt("AT+HANG\r\n", 0xFFFFFFFF));
+    WaitForCommand("AT+HANG");
+    EXPECT_EQ(
+        CountInLog("Timeout of 4294967295 ms cut to 300000 ms, the longest of the service's own commands"), 1u);
+    EXPECT_EQ(CountInLog("Timeout set to: 300000 ms"), 1u);
+
+    AdvanceUntil([&] { return CountInLog("Aborting CCmdGetString") > 0; }, 100000);
+    AwaitModem();
+    EXPECT_EQ(client.Request(TRV_CMD_GET_IMEI).Text(), kImei);
+}
+
 TEST_F(Link, KeepsASecretOutOfTheLogHoweverTheCommandIsSpaced) {
     StartWithModem();
     client.Request(TRV_CMD_SEND_AT_COMMAND, CustomAt("AT+CPIN =\"secret\"\r\n"));
