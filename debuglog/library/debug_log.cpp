@@ -94,10 +94,11 @@ bool DebugLog::OpenSharedLog() {
 void DebugLog::Write(int level, int component, std::string_view function, std::string_view text) {
     if (!Wants(level))
         return;
-    // What is measured is what is written.
-    const std::string message = OneLine(text);
-    if (message.size() + kLineOverhead > (m_view ? kSharedLogCapacity : kMaxLineWithoutSharedLog))
+    // Which texts are written is decided on the text as it came, so that a line end in it costs no entry; the
+    // shared log's room is measured on what is written.
+    if (text.size() + kLineOverhead > (m_view ? kSharedLogCapacity : kMaxLineWithoutSharedLog))
         return;
+    const std::string message = OneLine(text);
     if (!m_mutex->Lock(kMutexWaitMs))
         return;
     const os::Unique<os::NamedMutex*, Unlock> unlock{m_mutex.get()};
