@@ -28,7 +28,9 @@ std::string TableAddress(uint16_t port) {
     return text;
 }
 
-/// The owner of the socket whose local end is the client's and whose far end is the service's.
+constexpr char kEstablished[] = "01";
+
+/// The owner of the connected socket whose local end is the client's and whose far end is the service's.
 std::optional<uid_t> OwnerOf(const LoopbackConnection& connection) {
     const std::string local = TableAddress(connection.clientPort);
     const std::string remote = TableAddress(connection.servicePort);
@@ -41,7 +43,8 @@ std::optional<uid_t> OwnerOf(const LoopbackConnection& connection) {
         uid_t uid = 0;
         if (!(row >> slot >> localColumn >> remoteColumn >> state >> queues >> timer >> retransmits >> uid))
             continue;
-        if (localColumn == local && remoteColumn == remote)
+        // A closed connection's row may stay a while, in TIME_WAIT, where the kernel shows root as its owner.
+        if (localColumn == local && remoteColumn == remote && state == kEstablished)
             return uid;
     }
     return std::nullopt;

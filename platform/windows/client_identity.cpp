@@ -32,8 +32,8 @@ Function* SystemFunction(const wchar_t* library, const char* name) {
                   : nullptr;
 }
 
-/// The process whose socket has the client's end as its local one and the service's as its far one. Older
-/// systems than XP SP2 cannot say, and so serve no such request.
+/// The process whose connected socket has the client's end as its local one and the service's as its far one.
+/// Older systems than XP SP2 cannot say, and so serve no such request.
 std::optional<DWORD> OwnerOf(const LoopbackConnection& connection) {
     using GetTable = DWORD WINAPI(PVOID, PDWORD, BOOL, ULONG, TCP_TABLE_CLASS, ULONG);
     static GetTable* const getTable = SystemFunction<GetTable>(L"iphlpapi.dll", "GetExtendedTcpTable");
@@ -53,7 +53,8 @@ std::optional<DWORD> OwnerOf(const LoopbackConnection& connection) {
     const auto* table = reinterpret_cast<const MIB_TCPTABLE_OWNER_PID*>(buffer.data());
     for (DWORD i = 0; i < table->dwNumEntries; ++i) {
         const MIB_TCPROW_OWNER_PID& row = table->table[i];
-        if (row.dwLocalAddr == kLoopbackAddress &&
+        // A closed connection's row may stay a while, in TIME_WAIT, with no owner or another one.
+        if (row.dwState == MIB_TCP_STATE_ESTAB && row.dwLocalAddr == kLoopbackAddress &&
             (row.dwLocalPort & 0xFFFF) == TablePort(connection.clientPort) &&
             row.dwRemoteAddr == kLoopbackAddress &&
             (row.dwRemotePort & 0xFFFF) == TablePort(connection.servicePort))
