@@ -2,6 +2,8 @@
 // Wine's tokens grant everything, so what this shows is that the way through the connection table and the
 // impersonation works for files that the client may read, and that what is refused stays refused.
 
+#include <filesystem>
+
 #include "platform/text.h"
 #include "sim/certificates.h"
 #include "tests/rig/wine_test.h"
@@ -34,11 +36,16 @@ TEST_F(WindowsClientFiles, AreImportedAndInstalledForAClientProgramAndOnlyFromTh
     EXPECT_EQ(install(WinePath(pc.Path("server.der"))), "error 0");
     EXPECT_EQ(modem.Get<sim::Certificates>()->installed, std::vector<std::string>{"\x01\xAB\xFF"});
 
+    std::filesystem::create_symlink(pc.Path("server.der"), pc.Path("link.der"));
+    std::filesystem::create_directory_symlink(pc.Folder(), pc.Path("folder"));
     for (const std::string& path : {std::string{"\\\\host\\share\\import.csv"}, std::string{"\\\\.\\NUL"},
-                                    WinePath(pc.Folder()), WinePath(pc.Path("missing"))}) {
+                                    WinePath(pc.Folder()), WinePath(pc.Path("missing")),
+                                    WinePath(pc.Path("link.der")), WinePath(pc.Path("folder/server.der"))}) {
         EXPECT_EQ(import(path), "error 22") << path;
         EXPECT_EQ(install(path), "error 10") << path;
     }
+    // The two links were opened, and refused as what they are; a folder cannot be opened as a file at all.
+    EXPECT_EQ(CountInLog("Failed reading."), 2u);
     EXPECT_EQ(CountInLog("is not known"), 0u);
     EXPECT_EQ(modem.Count("INSTALLCERT"), 1u);
 
