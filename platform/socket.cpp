@@ -78,6 +78,14 @@ uint16_t Socket::LocalPort() const {
     return ntohs(address.sin_port);
 }
 
+uint16_t Socket::PeerPort() const {
+    sockaddr_in address{};
+    SocketLength size = sizeof address;
+    if (getpeername(Native(*this), reinterpret_cast<sockaddr*>(&address), &size) != 0)
+        return 0;
+    return ntohs(address.sin_port);
+}
+
 bool Socket::SendAll(ByteView data, uint32_t timeoutMs) const {
     const uint32_t start = TickCount();
     while (!data.empty()) {

@@ -45,6 +45,8 @@ public:
     bool Bind(uint16_t port) const;
     bool Listen(int backlog) const;
     uint16_t LocalPort() const;
+    /// The port of the other end of a connection; 0 when there is none.
+    uint16_t PeerPort() const;
 
     /// False when the peer is gone or did not take everything in time; part of it may have been sent then.
     bool SendAll(ByteView data, uint32_t timeoutMs) const;

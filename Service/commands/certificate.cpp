@@ -2,9 +2,9 @@
 
 #include "Service/commands/commands.h"
 #include "Service/core/catalog.h"
+#include "Service/core/client_connections.h"
 #include "Service/link/at_generic.h"
 #include "debuglog/log.h"
-#include "platform/files.h"
 #include "platform/text.h"
 
 namespace trv {
@@ -12,7 +12,8 @@ namespace {
 
 constexpr size_t kMaxCertificateSize = size_t{64} * 1024;
 
-/// The service may read files that the client may not, so nothing of the content reaches the log.
+/// The file is read with the client's rights, yet nothing of its content reaches the log, which others may
+/// read.
 class CCmdInstallCert final : public CCmd {
 public:
     using CCmd::CCmd;
@@ -53,15 +54,24 @@ private:
         }
         const std::string path = ToUtf8(FromAnsi(PayloadReader{m_request.payload}.TextOrRest()));
         LOG_INFO("Received install certificate request (path %s)", path);
-        // Even looking for a file on another machine would log the service on there.
-        if (!os::IsLocalPath(path) || !os::PathExists(path)) {
+        // As the client: a file that it may not read is, for it, a file that is not there.
+        os::ClientFile file = ReadClientFile(ClientId(), path, kMaxCertificateSize);
+        switch (file.status) {
+        case os::ClientFileStatus::Read:
+            return std::move(file.content);
+        case os::ClientFileStatus::UnknownClient:
+            LOG_WARNING("The program of client %d is not known: its file is not read", ClientId());
+            [[fallthrough]];
+        case os::ClientFileStatus::NotLocal:
+        case os::ClientFileStatus::NotFound:
             LOG_ERROR("Failed getting length.");
             return std::nullopt;
+        case os::ClientFileStatus::NotAFile:
+        case os::ClientFileStatus::TooLarge:
+            break;
         }
-        auto content = os::ReadFile(path, kMaxCertificateSize);
-        if (!content)
-            LOG_ERROR("Failed reading.");
-        return content;
+        LOG_ERROR("Failed reading.");
+        return std::nullopt;
     }
 };
 

@@ -267,7 +267,7 @@ private:
         }
         LOG_INFO("Received import profile list request");
         PayloadReader in{m_request.payload};
-        const auto imported = CGlobalSettings::ReadImportedProfileList(Text16OrRest(in));
+        const auto imported = CGlobalSettings::ReadImportedProfileList(Text16OrRest(in), ClientId());
         if (!imported) {
             LOG_WARNING("Invalid import profile list.");
             return Respond(context, TRV_NO_VALID_DATA);

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "Service/core/client_buffers.h"
+#include "Service/core/client_connections.h"
 #include "Service/core/settings.h"
 #include "debuglog/log.h"
 #include "platform/process.h"
@@ -140,6 +141,8 @@ void CApiInterface::Accept() {
     slot->socket = std::move(socket);
     slot->id = m_nextId++;
     AdmitClientBufferOwner(slot->id);
+    AdmitClientConnection(slot->id,
+                          {.clientPort = slot->socket.PeerPort(), .servicePort = slot->socket.LocalPort()});
 }
 
 bool CApiInterface::ProcessData(CClientHandler& client) {
@@ -170,6 +173,7 @@ bool CApiInterface::ProcessData(CClientHandler& client) {
 void CApiInterface::Close(CClientHandler& client) {
     const std::lock_guard lock{m_slotMutex};
     DismissClientBufferOwner(client.id);
+    DismissClientConnection(client.id);
     client.socket = {};
     client.id = 0;
     client.stalled = false;

@@ -222,7 +222,8 @@ public:
         std::vector<std::string> predefined;   ///< Left out, since a predefined profile has the name.
         std::vector<std::string> overwritten;  ///< The user's own profiles that gave way.
     };
-    static std::optional<ProfileList> ReadImportedProfileList(std::u16string_view path);
+    /// Opened with the rights of the client that named it.
+    static std::optional<ProfileList> ReadImportedProfileList(std::u16string_view path, uint32_t clientId);
     std::optional<ImportReport> HandleImportedProfiles(const ProfileList& imported);
     /// True when there were some.
     bool DeleteImportedProfiles();

@@ -5,6 +5,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "Service/core/client_connections.h"
 #include "Service/core/profiles/profile_files.h"
 #include "Service/core/settings.h"
 #include "platform/files.h"
@@ -258,9 +259,14 @@ ErrorCode CGlobalSettings::DeleteCustomProfile(int32_t id) {
 
 // ---- Imported profiles ----
 
-std::optional<ProfileList> CGlobalSettings::ReadImportedProfileList(std::u16string_view path) {
-    if (const auto file = os::ReadFile(ToUtf8(path), kMaxImportBytes))
-        return ParseAndLog("CGlobalSettings::ReadImportedProfileList", ParseImportedProfiles, *file);
+std::optional<ProfileList> CGlobalSettings::ReadImportedProfileList(std::u16string_view path,
+                                                                    uint32_t clientId) {
+    // As the client: a file that it may not read is, for it, a file that is not there.
+    const os::ClientFile file = ReadClientFile(clientId, ToUtf8(path), kMaxImportBytes);
+    if (file.status == os::ClientFileStatus::Read)
+        return ParseAndLog("CGlobalSettings::ReadImportedProfileList", ParseImportedProfiles, file.content);
+    if (file.status == os::ClientFileStatus::UnknownClient)
+        LOG_WARNING("The program of client %d is not known: its file is not read", clientId);
     LOG_INFO("Failed to open (r) imported connection profile list file on specified path (%ls)", path);
     return std::nullopt;
 }

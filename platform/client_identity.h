@@ -1,0 +1,41 @@
+#pragma once
+
+// Files that a client of the service names are opened with the rights of the program that sent the request,
+// found through the system's table of TCP connections, never with the service's own: the service may read
+// files that the user at the other end may not.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace trv::os {
+
+/// The two ends of a client's connection to the service on the loopback address.
+struct LoopbackConnection {
+    uint16_t clientPort = 0;   ///< The client's end.
+    uint16_t servicePort = 0;  ///< The service's end.
+};
+
+enum class ClientFileStatus {
+    Read,
+    /// No program owns the client's end, or its rights could not be taken on.
+    UnknownClient,
+    /// The path leads to another machine.
+    NotLocal,
+    /// Missing, or not there for the client: a file that it cannot read counts as missing.
+    NotFound,
+    /// A device, a folder or a pipe, or a path that a link or a reparse point sends elsewhere.
+    NotAFile,
+    TooLarge,
+};
+
+struct ClientFile {
+    ClientFileStatus status = ClientFileStatus::NotFound;
+    std::string content;
+};
+
+/// Reads a regular file of at most `maxBytes` as the program at the client's end of the connection. Only the
+/// calling thread takes on the client's rights, for the open alone.
+ClientFile ReadFileAsClient(const LoopbackConnection& connection, const std::string& path, size_t maxBytes);
+
+}  // namespace trv::os

@@ -1,0 +1,92 @@
+// client-request [--as-user UID] PORT CMD [PAYLOAD-HEX]: sends the request and prints the answer's error code
+// and payload, as "error 22 payload 4142". As root on Linux, --as-user first becomes that user, and its group
+// of the same number. Exits with 0 when an answer came.
+
+#ifndef _WIN32
+#include <grp.h>
+#include <unistd.h>
+#endif
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+
+#include "platform/socket.h"
+#include "platform/text.h"
+#include "protocol/packet.h"
+
+namespace {
+
+using namespace trv;
+
+constexpr uint32_t kWaitMs = 60000;
+
+bool BecomeUser(const char* id) {
+#ifdef _WIN32
+    (void)id;
+    return false;
+#else
+    const auto number = static_cast<uid_t>(std::strtoul(id, nullptr, 10));
+    return setgroups(0, nullptr) == 0 && setgid(number) == 0 && setuid(number) == 0 && getuid() == number;
+#endif
+}
+
+Bytes FromHex(std::string_view digits) {
+    Bytes bytes;
+    for (size_t i = 0; i + 1 < digits.size(); i += 2)
+        bytes.push_back(static_cast<uint8_t>(HexDigitValue(digits[i]) << 4 | HexDigitValue(digits[i + 1])));
+    return bytes;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    int first = 1;
+    if (argc > 2 && std::string_view{argv[1]} == "--as-user") {
+        if (!BecomeUser(argv[2])) {
+            std::fprintf(stderr, "cannot become user %s\n", argv[2]);
+            return 2;
+        }
+        first = 3;
+    }
+    if (argc - first < 2) {
+        std::fprintf(stderr, "usage: client-request [--as-user UID] PORT CMD [PAYLOAD-HEX]\n");
+        return 2;
+    }
+    const os::SocketLibrary sockets;
+    const auto port = static_cast<uint16_t>(std::strtoul(argv[first], nullptr, 10));
+    const os::Socket socket = os::Socket::Connect(port, kWaitMs);
+    if (!socket) {
+        std::fprintf(stderr, "cannot connect to port %u\n", port);
+        return 2;
+    }
+    CommandPacket request;
+    request.CmdId = static_cast<uint32_t>(std::strtoul(argv[first + 1], nullptr, 10));
+    request.PacketId = 1;
+    request.payload = argc - first > 2 ? FromHex(argv[first + 2]) : Bytes{};
+    if (!socket.SendAll(request.Serialize(), kWaitMs))
+        return 2;
+
+    // Events may come first.
+    Bytes stream;
+    uint8_t block[4096];
+    while (os::WaitReadable(socket, kWaitMs)) {
+        const auto count = socket.Receive(block);
+        if (!count)
+            break;
+        stream.insert(stream.end(), block, block + *count);
+        while (const auto header = PacketHeader::Parse(stream)) {
+            if (stream.size() < kPacketHeaderSize + header->PayloadSize)
+                break;
+            const ByteView payload = ByteView{stream}.subspan(kPacketHeaderSize, header->PayloadSize);
+            if (header->CmdType == TRV_TYPE_RESPONSE && header->PacketId == request.PacketId) {
+                std::printf("error %u payload %s\n", header->ErrorCode, HexOf(payload).c_str());
+                return 0;
+            }
+            stream.erase(stream.begin(), stream.begin() + kPacketHeaderSize + header->PayloadSize);
+        }
+    }
+    std::fprintf(stderr, "no answer\n");
+    return 1;
+}

@@ -1,0 +1,90 @@
+// Files that a client names are read with that client's rights: the service runs as root, the client as the
+// user nobody.
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+
+#include "platform/text.h"
+#include "sim/certificates.h"
+#include "tests/rig/service_test.h"
+
+namespace trv::test {
+namespace {
+
+constexpr uint32_t kNobody = 65534;
+
+struct ClientFiles : ServiceTest {
+    void SetUp() override {
+        if (geteuid() != 0)
+            GTEST_SKIP() << "the client must be another user than the service, and only root can switch users";
+        StartWithModem();
+        // The client may go through the folder, though not list it, as through a user's profile folder.
+        chmod(pc.Folder().c_str(), 0711);
+        pc.Write("files/open", "Open,apn,,,,,,");
+        pc.Write("files/group", "Group,apn,,,,,,");
+        pc.Write("files/root", "Secret,apn,user,hidden,,,,");
+        chmod(pc.Path("files/root").c_str(), 0600);
+        chmod(pc.Path("files/group").c_str(), 0640);
+        EXPECT_EQ(chown(pc.Path("files/group").c_str(), 0, kNobody), 0);
+        symlink(pc.Path("files/open").c_str(), pc.Path("files/link").c_str());
+        symlink(pc.Path("files").c_str(), pc.Path("files/folder").c_str());
+    }
+
+    /// The error code of the answer to a request that a program of the user nobody sends.
+    uint32_t AsNobody(uint32_t cmdId, const Bytes& payload) {
+        const RunResult run = RunProgram({LinuxBinary("client-request"), "--as-user", std::to_string(kNobody),
+                                          std::to_string(port), std::to_string(cmdId), HexOf(payload)});
+        unsigned code = ~0u;
+        EXPECT_EQ(std::sscanf(run.output.c_str(), "error %u", &code), 1) << run.output;
+        return code;
+    }
+    static Bytes ImportRequest(const std::string& path) {
+        return PayloadWriter{}.Text16(FromUtf8(path)).Take();
+    }
+    static Bytes InstallRequest(const std::string& path) { return ToBytes(AsBytes(path)); }
+};
+
+struct Case {
+    std::string name;
+    uint32_t imported, installed;
+};
+
+TEST_F(ClientFiles, AreReadOnlyWhereTheClientCouldReadThem) {
+    // What the client may not read answers as what is not there; devices and links are refused the same way.
+    for (const auto& [name, imported, installed] : {
+             Case{"files/open", TRV_NO_ERRORS, TRV_NO_ERRORS},
+             {"files/group", TRV_NO_ERRORS, TRV_NO_ERRORS},
+             {"files/root", TRV_NO_VALID_DATA, TRV_INTERNAL_ERROR},
+             {"files/missing", TRV_NO_VALID_DATA, TRV_INTERNAL_ERROR},
+             {"files/link", TRV_NO_VALID_DATA, TRV_INTERNAL_ERROR},
+             {"files/folder/open", TRV_NO_VALID_DATA, TRV_INTERNAL_ERROR},
+             {"files", TRV_NO_VALID_DATA, TRV_INTERNAL_ERROR},
+             {"/dev/zero", TRV_NO_VALID_DATA, TRV_INTERNAL_ERROR},
+             {"//host/share/open", TRV_NO_VALID_DATA, TRV_INTERNAL_ERROR},
+         }) {
+        const std::string path = name.starts_with('/') ? name : pc.Path(name);
+        EXPECT_EQ(AsNobody(TRV_CMD_IMPORT_PROFILE_LIST, ImportRequest(path)), imported) << name;
+        EXPECT_EQ(AsNobody(TRV_CMD_INSTALL_CERTIFICATE, InstallRequest(path)), installed) << name;
+    }
+    EXPECT_EQ(pc.Read("CustomProfiles.csv"), "30002,Group,apn,,,,,00111,\r\n30001,Open,apn,,,,,00111,\r\n");
+    EXPECT_EQ(modem.Get<sim::Certificates>()->installed,
+              (std::vector<std::string>{pc.Read("files/open"), pc.Read("files/group")}));
+    EXPECT_THAT(Log(), testing::Not(testing::HasSubstr("hidden")));
+}
+
+TEST_F(ClientFiles, OfTheServicesOwnUserAreReadAsBefore) {
+    EXPECT_EQ(client.Request(TRV_CMD_IMPORT_PROFILE_LIST, ImportRequest(pc.Path("files/root"))).ErrorCode,
+              TRV_NO_ERRORS);
+    EXPECT_EQ(client.Request(TRV_CMD_INSTALL_CERTIFICATE, InstallRequest(pc.Path("files/root"))).ErrorCode,
+              TRV_NO_ERRORS);
+    EXPECT_EQ(pc.Read("CustomProfiles.csv"), "30001,Secret,apn,user,hidden,,,00111,\r\n");
+    EXPECT_EQ(modem.Get<sim::Certificates>()->installed, std::vector<std::string>{pc.Read("files/root")});
+    // Links are still refused.
+    EXPECT_EQ(client.Request(TRV_CMD_INSTALL_CERTIFICATE, InstallRequest(pc.Path("files/link"))).ErrorCode,
+              TRV_INTERNAL_ERROR);
+}
+
+}  // namespace
+}  // namespace trv::test

@@ -1,0 +1,45 @@
+// Wine names the owner of a connection's end only when it is another process than the one that asks, so this
+// runs on Linux alone; the Windows service is tried with a client program of its own under Wine.
+
+#include <gtest/gtest.h>
+
+#include <tuple>
+
+#include "platform/client_identity.h"
+#include "platform/socket.h"
+#include "tests/support/test_pc.h"
+
+namespace trv::os {
+namespace {
+
+TEST(ClientFiles, AreReadAsTheOwnerOfAConnectionThatStillStandsAndOnlyWhenRegularAndLocal) {
+    const test::TestPc pc;
+    pc.Write("file", "content");
+    const SocketLibrary sockets;
+    const Socket listener = Socket::Create();
+    ASSERT_TRUE(listener.Bind(0) && listener.Listen(1));
+    Socket client = Socket::Connect(listener.LocalPort(), 30000);
+    ASSERT_TRUE(client && WaitReadable(listener, 30000));
+    Socket server = listener.Accept();
+    const LoopbackConnection connection{.clientPort = server.PeerPort(), .servicePort = server.LocalPort()};
+    EXPECT_EQ(connection.clientPort, client.LocalPort());
+
+    const ClientFile file = ReadFileAsClient(connection, pc.Path("file"), 7);
+    EXPECT_EQ(file.status, ClientFileStatus::Read);
+    EXPECT_EQ(file.content, "content");
+    for (const auto& [path, maxBytes, status] : {
+             std::tuple{pc.Path("file"), size_t{6}, ClientFileStatus::TooLarge},
+             {pc.Path("missing"), 7, ClientFileStatus::NotFound},
+             {pc.Folder(), 7, ClientFileStatus::NotAFile},
+             {"//server/share/file", 7, ClientFileStatus::NotLocal},
+         })
+        EXPECT_EQ(ReadFileAsClient(connection, path, maxBytes).status, status) << path;
+
+    // Once closed, the connection's ends may still be listed a while, but they are no client's.
+    client = {};
+    server = {};
+    EXPECT_EQ(ReadFileAsClient(connection, pc.Path("file"), 7).status, ClientFileStatus::UnknownClient);
+}
+
+}  // namespace
+}  // namespace trv::os
