@@ -4,6 +4,7 @@
 // module comes and goes. Those layers fill the catalog in before the core runs.
 
 #include <map>
+#include <set>
 #include <string>
 
 #include "Service/core/cmd.h"
@@ -107,6 +108,17 @@ struct Catalog {
             });
     }
     std::map<uint32_t, Maker<const CommandPacket&>> requests;
+
+    // The gate's routing. In this order, before it asks `requests` for a command, the gate answers a request
+    // that works without a module, refuses the rest while the module is absent, starting or asleep, queues
+    // what goes beside a request, and answers one that the module state can.
+
+    /// Answered at once, with the module there or not.
+    std::map<uint32_t, std::function<ErrorCode(const CommandPacket&)>> answeredWithoutModule;
+    /// Queues what a request needs beside its own command, if anything, from the module state's view.
+    std::map<uint32_t, std::function<void(const CModuleState&, CCmdHandler&)>> queuedBeside;
+    /// Answered at once from what the module state knows, where the module reports every change of it.
+    std::set<uint32_t> answeredFromModuleState;
     std::vector<std::shared_ptr<Monitor>> monitors;
 
     // Start-up, SIM, radio and registration.
