@@ -12,13 +12,31 @@ size_t PaddingAfter(size_t size) {
 }  // namespace
 
 ByteView PayloadReader::Raw(size_t count) {
-    if (count > Remaining()) {
+    if (count > Left()) {
         m_ok = false;
         m_position = m_payload.size();
+        See(m_position);
         return {};
     }
     m_position += count;
+    See(m_position);
     return m_payload.subspan(m_position - count, count);
+}
+
+bool PayloadReader::Done() const {
+    // Whether anything follows is told by the next byte alone.
+    See(m_position + 1);
+    return m_ok && Left() == 0;
+}
+
+size_t PayloadReader::Remaining() const {
+    See(m_payload.size());
+    return Left();
+}
+
+bool PayloadReader::LongerThan(size_t size) const {
+    See(size + 1);
+    return m_payload.size() > size;
 }
 
 uint64_t PayloadReader::Number(size_t size) {
@@ -48,7 +66,7 @@ std::u16string PayloadReader::Text16() {
 }
 
 std::u16string PayloadReader::Units(size_t count) {
-    PayloadReader units{Raw(count <= Remaining() ? count * 2 : count)};
+    PayloadReader units{Raw(count <= Left() ? count * 2 : count)};
     std::u16string text;
     while (units.Remaining() > 0)
         text += static_cast<char16_t>(units.U16());
@@ -56,7 +74,8 @@ std::u16string PayloadReader::Units(size_t count) {
 }
 
 void PayloadReader::Align() {
-    m_position += std::min(PaddingAfter(m_position), Remaining());
+    m_position += std::min(PaddingAfter(m_position), Left());
+    See(m_position);
 }
 
 PayloadWriter& PayloadWriter::Number(uint64_t value, size_t size) {

@@ -3,6 +3,7 @@
 // The one reader and the one writer of payloads, on both sides of the socket. Numbers are little-endian;
 // texts end with a NUL.
 
+#include <algorithm>
 #include <string>
 
 #include "platform/bytes.h"
@@ -11,6 +12,9 @@ namespace trv {
 
 /// Never reads past the end: a field that is not all there gives zero or an empty text, and so does every
 /// later one. Read a whole layout, then ask Ok() once.
+///
+/// The reader also knows how much of the payload its answers so far depend on (Seen()): the same reads over
+/// just that many first bytes give the same answers. A command that waits keeps no more than that.
 class PayloadReader {
 public:
     /// The bytes must outlive the reader.
@@ -35,15 +39,22 @@ public:
 
     bool Ok() const { return m_ok; }
     /// Everything was there, and nothing more.
-    bool Done() const { return m_ok && Remaining() == 0; }
-    size_t Remaining() const { return m_payload.size() - m_position; }
+    bool Done() const;
+    size_t Remaining() const;
+    /// Whether the payload holds more than `size` bytes in all.
+    bool LongerThan(size_t size) const;
+    /// The number of first bytes of the payload that the answers so far depend on.
+    size_t Seen() const { return m_seen; }
 
 private:
     uint64_t Number(size_t size);
+    size_t Left() const { return m_payload.size() - m_position; }
+    void See(size_t size) const { m_seen = std::max(m_seen, std::min(size, m_payload.size())); }
 
     ByteView m_payload;
     size_t m_position = 0;
     bool m_ok = true;
+    mutable size_t m_seen = 0;
 };
 
 class PayloadWriter {

@@ -1,5 +1,7 @@
 // The settings that clients may read and write.
 
+#include <algorithm>
+
 #include "Service/commands/commands.h"
 #include "Service/core/catalog.h"
 #include "Service/core/settings.h"
@@ -52,17 +54,28 @@ public:
     const char* GetName() const override { return "CCmdConfigHandler"; }
     bool LogsAtResults() const override { return false; }
 
+    /// A setter's value, when it is all there and nothing follows it; a getter takes nothing.
+    static Value ReadPayload(PayloadReader& in, uint32_t cmdId) {
+        const bool setter =
+            cmdId == TRV_CMD_CONFIG_SET_AUTORADIO ||
+            std::ranges::any_of(kSettings, [cmdId](const Setting& s) { return s.setId == cmdId; });
+        if (!setter)
+            return std::nullopt;
+        const int32_t given = in.I32();
+        return in.Done() ? Value{given} : std::nullopt;
+    }
+
 private:
     CmdProcessResult Process(CommandContext& context) override {
         PayloadReader in{m_request.payload};
-        const int32_t given = in.I32();
+        const Value given = ReadPayload(in, CmdId());
         if (CmdId() == TRV_CMD_CONFIG_GET_AUTORADIO) {
             LOG_WARNING("TRV_CMD_CONFIG_GET_AUTORADIO is obsolete!");
             return Respond(context, TRV_NO_ERRORS, Words(0));
         }
         if (CmdId() == TRV_CMD_CONFIG_SET_AUTORADIO) {
             LOG_WARNING("TRV_CMD_CONFIG_SET_AUTORADIO is obsolete!");
-            return Respond(context, in.Done() ? TRV_NO_ERRORS : TRV_INVALID_PARAMETER);
+            return Respond(context, given ? TRV_NO_ERRORS : TRV_INVALID_PARAMETER);
         }
         if (m_setting->getId == TRV_CMD_CONFIG_GET_SLEEP_CFUN)
             LOG_WARNING("Request %d is obsolete! Use TRV_CMD_CONFIG_GET/SET_KEEP_RADIOSTATE_DURING_SLEEP",
@@ -73,7 +86,7 @@ private:
             return stored ? Respond(context, TRV_NO_ERRORS, Words(m_setting->toClient(*stored)))
                           : Respond(context, TRV_INTERNAL_ERROR, Words(0));
         }
-        const Value value = in.Done() ? m_setting->toStore(given) : std::nullopt;
+        const Value value = given ? m_setting->toStore(*given) : std::nullopt;
         if (!value)
             return Respond(context, TRV_INVALID_PARAMETER);
         const bool written = CGlobalSettings::Set(m_setting->value, *value);
@@ -86,14 +99,10 @@ private:
 }  // namespace
 
 void AddConfigCommands(Catalog& catalog) {
-    // A getter reads nothing; a setter reads one word and that nothing follows it.
-    constexpr size_t kGetterUse = 0, kSetterUse = sizeof(int32_t) + 1;
-    catalog.AddRequestsReading<CCmdConfigHandler>(kGetterUse, {TRV_CMD_CONFIG_GET_AUTORADIO}, nullptr);
-    catalog.AddRequestsReading<CCmdConfigHandler>(kSetterUse, {TRV_CMD_CONFIG_SET_AUTORADIO}, nullptr);
-    for (const Setting& setting : kSettings) {
-        catalog.AddRequestsReading<CCmdConfigHandler>(kGetterUse, {setting.getId}, &setting);
-        catalog.AddRequestsReading<CCmdConfigHandler>(kSetterUse, {setting.setId}, &setting);
-    }
+    catalog.AddRequestsReading<CCmdConfigHandler>({TRV_CMD_CONFIG_GET_AUTORADIO, TRV_CMD_CONFIG_SET_AUTORADIO},
+                                                  nullptr);
+    for (const Setting& setting : kSettings)
+        catalog.AddRequestsReading<CCmdConfigHandler>({setting.getId, setting.setId}, &setting);
 }
 
 }  // namespace trv

@@ -370,7 +370,7 @@ private:
 }  // namespace
 
 void AddConnect(Catalog& catalog) {
-    catalog.AddRequestsReading<CCmdConnect>(0, {TRV_CMD_CONNECT_NDIS});
+    catalog.AddRequestsReading<CCmdConnect>({TRV_CMD_CONNECT_NDIS});
     catalog.connect.Use<CCmdConnect>();
     catalog.systemConnection.Use<CCmdSystemConnection>();
 }

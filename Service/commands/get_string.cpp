@@ -176,14 +176,12 @@ Bytes LineListPayload(const std::vector<std::string>& lines) {
 
 void AddStringGetters(Catalog& catalog) {
     catalog.AddRequestsReading<CCmdGetString>(
-        0,
         {TRV_CMD_GET_IMEI, TRV_CMD_GET_ICCID, TRV_CMD_GET_OWN_NUMBER, TRV_CMD_GET_MODEL,
          TRV_CMD_GET_FIRMWARE_REVISION, TRV_CMD_GET_MANUFACTURER, TRV_CMD_GET_IP_ADDRESS,
          TRV_CMD_GET_DNS_SERVERS, TRV_CMD_GET_HW_VERSION, TRV_CMD_GET_CUSTOMIZATION_VERSION,
          TRV_CMD_GET_FW_PRODUCT, TRV_CMD_GET_NETWORK_CUSTOMIZATION_VERSION, TRV_CMD_SMS_GET_SERVICE_CENTER},
         CCmdGetString::Cached);
     catalog.AddRequestsReading<CCmdGetString>(
-        0,
         {TRV_CMD_GET_IMSI, TRV_CMD_GET_INDICATORS, TRV_CMD_SCAN_NETWORKS, TRV_CMD_GET_CURRENT_NETWORK_SETTING},
         CCmdGetString::Uncached);
     catalog.AddRequests<CCmdGetString>({TRV_CMD_SEND_AT_COMMAND}, CCmdGetString::Uncached);

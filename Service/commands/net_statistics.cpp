@@ -37,7 +37,7 @@ private:
 
 void AddNetStatistics(Catalog& catalog) {
     catalog.AddRequestsReading<CCmdPersistantNetStats>(
-        0, {TRV_CMD_GET_PERSISTENT_NET_STATISTICS, TRV_CMD_RESET_PERSISTENT_NET_STATISTICS});
+        {TRV_CMD_GET_PERSISTENT_NET_STATISTICS, TRV_CMD_RESET_PERSISTENT_NET_STATISTICS});
 }
 
 }  // namespace trv

@@ -206,18 +206,17 @@ private:
 }  // namespace
 
 void AddNetworkInfoGetters(Catalog& catalog) {
-    catalog.AddRequestsReading<CCmdGetStatus>(0, {TRV_CMD_GET_STATUS});
+    catalog.AddRequestsReading<CCmdGetStatus>({TRV_CMD_GET_STATUS});
     catalog.AddRequestsReading<CCmdGetNetStatus>(
-        0, {TRV_CMD_GET_NET_REGISTRATION, TRV_CMD_GET_PS_CS_REGISTRATION});
-    catalog.AddRequestsReading<CCmdGetManualSelectionModeAllowed>(0,
-                                                                  {TRV_CMD_GET_MANUAL_SELECTION_MODE_ALLOWED});
-    catalog.AddRequestsReading<CCmdGetLAC>(0, {TRV_CMD_GET_LAC});
-    catalog.AddRequestsReading<CCmdGetCellId>(0, {TRV_CMD_GET_CELL_ID});
-    catalog.AddRequestsReading<CCmdGetCellInformation>(0, {TRV_CMD_GET_CELL_INFORMATION});
-    catalog.AddRequestsReading<CCmdGetDriverVersions>(0, {TRV_CMD_GET_DRIVER_VERSION});
-    catalog.AddRequestsReading<CCmdGetRssiReporting>(0, {TRV_CMD_GET_RSSI_REPORTING});
-    catalog.AddRequestsReading<CCmdGetChannelInfo>(0, {TRV_CMD_GET_CHANNEL_INFO});
-    catalog.AddRequestsReading<CCmdGetNetworkSupport>(0, {TRV_CMD_GET_NETWORK_SUPPORT});
+        {TRV_CMD_GET_NET_REGISTRATION, TRV_CMD_GET_PS_CS_REGISTRATION});
+    catalog.AddRequestsReading<CCmdGetManualSelectionModeAllowed>({TRV_CMD_GET_MANUAL_SELECTION_MODE_ALLOWED});
+    catalog.AddRequestsReading<CCmdGetLAC>({TRV_CMD_GET_LAC});
+    catalog.AddRequestsReading<CCmdGetCellId>({TRV_CMD_GET_CELL_ID});
+    catalog.AddRequestsReading<CCmdGetCellInformation>({TRV_CMD_GET_CELL_INFORMATION});
+    catalog.AddRequestsReading<CCmdGetDriverVersions>({TRV_CMD_GET_DRIVER_VERSION});
+    catalog.AddRequestsReading<CCmdGetRssiReporting>({TRV_CMD_GET_RSSI_REPORTING});
+    catalog.AddRequestsReading<CCmdGetChannelInfo>({TRV_CMD_GET_CHANNEL_INFO});
+    catalog.AddRequestsReading<CCmdGetNetworkSupport>({TRV_CMD_GET_NETWORK_SUPPORT});
 }
 
 }  // namespace trv

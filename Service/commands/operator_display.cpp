@@ -97,7 +97,7 @@ private:
 
 void AddOperatorDisplay(Catalog& catalog) {
     catalog.AddRequestsReading<CCmdGetOperatorDisplayString>(
-        0, {TRV_CMD_GET_OPERATOR_DISPLAY_STRING, TRV_CMD_GET_OPERATOR_DISPLAY_STRING_W});
+        {TRV_CMD_GET_OPERATOR_DISPLAY_STRING, TRV_CMD_GET_OPERATOR_DISPLAY_STRING_W});
 }
 
 }  // namespace trv

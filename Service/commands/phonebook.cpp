@@ -35,24 +35,31 @@ void WriteEntry(PayloadWriter& out, std::string_view line) {
     out.Text16(EntryText(line, 4));
 }
 
-/// Empty when the request is not acceptable.
-std::string WriteText(ByteView payload) {
-    PayloadReader in{payload};
-    const int32_t index = in.I32();
-    const std::string number = WideToUcs2Hex(in.Text16().substr(0, kMaxWrittenUnits));
-    const std::string name = WideToUcs2Hex(in.Text16().substr(0, kMaxWrittenUnits));
-    if (!in.Ok() || payload.size() > kMaxWritePayload)
-        return "";
-    return index < 0 ? Format("AT+CPBW=,\"%s\",,\"%s\"\r\n", number, name)
-                     : Format("AT+CPBW=%d,\"%s\",,\"%s\"\r\n", index, number, name);
-}
-
 /// Every request first selects the SIM's storage and asks for its size and limits.
 class CCmdPhonebook final : public CCmd {
 public:
     using CCmd::CCmd;
     const char* GetName() const override { return "CCmdPhonebook"; }
     bool LogsAtResults() const override { return false; }
+
+    /// The AT command of a change: the entry to write, or the index of the one to delete. Empty when the
+    /// request is not acceptable, and for those that change nothing.
+    static std::string ReadPayload(PayloadReader& in, uint32_t cmdId) {
+        if (cmdId == TRV_CMD_PHONEBOOK_DELETE) {
+            const int32_t index = in.I32();
+            return in.Ok() ? Format("AT+CPBW=%d\r\n", index) : "";
+        }
+        // An entry is refused past its largest size.
+        if (cmdId != TRV_CMD_PHONEBOOK_WRITE || in.LongerThan(kMaxWritePayload))
+            return "";
+        const int32_t index = in.I32();
+        const std::string number = WideToUcs2Hex(in.Text16().substr(0, kMaxWrittenUnits));
+        const std::string name = WideToUcs2Hex(in.Text16().substr(0, kMaxWrittenUnits));
+        if (!in.Ok())
+            return "";
+        return index < 0 ? Format("AT+CPBW=,\"%s\",,\"%s\"\r\n", number, name)
+                         : Format("AT+CPBW=%d,\"%s\",,\"%s\"\r\n", index, number, name);
+    }
 
 private:
     CmdProcessResult BeforeAtCmd(CommandContext& context, size_t index) override {
@@ -99,14 +106,12 @@ private:
         // A change must not reach some other storage.
         if (!m_select.IsOk())
             return Failure(context, TRV_INTERNAL_ERROR);
-        if (CmdId() == TRV_CMD_PHONEBOOK_WRITE) {
-            if (const std::string text = WriteText(m_request.payload); !text.empty())
-                AddInUcs2<CAtCmd>(text);
-        } else {
-            PayloadReader in{m_request.payload};
-            if (const int32_t index = in.I32(); in.Ok())
-                m_work = &AddAtCmdToList(Format("AT+CPBW=%d\r\n", index));
-        }
+        PayloadReader in{m_request.payload};
+        const std::string text = ReadPayload(in, CmdId());
+        if (!text.empty() && CmdId() == TRV_CMD_PHONEBOOK_WRITE)
+            AddInUcs2<CAtCmd>(text);
+        else if (!text.empty())
+            m_work = &AddAtCmdToList(text);
         return m_work ? CMD_PENDING : Fail(context, TRV_INTERNAL_ERROR);
     }
 
@@ -153,11 +158,8 @@ private:
 }  // namespace
 
 void AddPhonebookCommands(Catalog& catalog) {
-    catalog.AddRequestsReading<CCmdPhonebook>(0, {TRV_CMD_PHONEBOOK_GET_INFO, TRV_CMD_PHONEBOOK_READ});
-    // An entry is refused past its largest size, so one byte more tells that.
-    catalog.AddRequestsReading<CCmdPhonebook>(kMaxWritePayload + 1, {TRV_CMD_PHONEBOOK_WRITE});
-    // The index is the first word.
-    catalog.AddRequestsReading<CCmdPhonebook>(sizeof(int32_t), {TRV_CMD_PHONEBOOK_DELETE});
+    catalog.AddRequestsReading<CCmdPhonebook>({TRV_CMD_PHONEBOOK_GET_INFO, TRV_CMD_PHONEBOOK_READ,
+                                               TRV_CMD_PHONEBOOK_WRITE, TRV_CMD_PHONEBOOK_DELETE});
 }
 
 }  // namespace trv

@@ -289,7 +289,7 @@ private:
 
 void AddProfileCommands(Catalog& catalog) {
     catalog.AddRequestsReading<CCmdProfileHandler>(
-        0, {TRV_CMD_GET_CURRENT_PROFILE, TRV_CMD_GET_PROFILE_LIST, TRV_CMD_GET_PROFILE_LIST_EX});
+        {TRV_CMD_GET_CURRENT_PROFILE, TRV_CMD_GET_PROFILE_LIST, TRV_CMD_GET_PROFILE_LIST_EX});
     catalog.AddRequests<CCmdProfileHandler>({TRV_CMD_UPDATE_PROFILE, TRV_CMD_DELETE_PROFILE,
                                              TRV_CMD_SET_CURRENT_PROFILE, TRV_CMD_IMPORT_PROFILE_LIST});
 }

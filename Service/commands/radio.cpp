@@ -1,5 +1,7 @@
 // The commands that decide the radio state: at start-up, on request, and before the PC sleeps.
 
+#include <tuple>
+
 #include "Service/commands/commands.h"
 #include "Service/commands/set_generic.h"
 #include "Service/core/module_state.h"
@@ -109,11 +111,18 @@ public:
     explicit CCmdSetCFUN(RadioState state) : CCmdSetGeneric(TRV_CMD_SET_RADIO_STATE, Words(state)) {}
     const char* GetName() const override { return "CCmdSetCFUN"; }
 
+    /// The radio state to set, and whether it is all there with nothing after it.
+    static std::pair<RadioState, bool> ReadPayload(PayloadReader& in, uint32_t /*cmdId*/) {
+        const auto state = static_cast<RadioState>(in.I32());
+        return {state, in.Done()};
+    }
+
 private:
     std::string BuildAtText(CommandContext& context) override {
         PayloadReader in{m_request.payload};
-        m_state = static_cast<RadioState>(in.I32());
-        if (!in.Done())
+        bool complete = false;
+        std::tie(m_state, complete) = ReadPayload(in, CmdId());
+        if (!complete)
             return "";
         if (!IsSettable(m_state)) {
             LOG_WARNING("Invalid CFUN Value (%d)", m_state);
@@ -193,7 +202,7 @@ private:
 
 void AddRadioCommands(Catalog& catalog) {
     // One word, and whether anything follows it.
-    catalog.AddRequestsReading<CCmdSetCFUN>(sizeof(int32_t) + 1, {TRV_CMD_SET_RADIO_STATE});
+    catalog.AddRequestsReading<CCmdSetCFUN>({TRV_CMD_SET_RADIO_STATE});
     catalog.setRadioState.Use<CCmdSetCFUN>();
     catalog.radioLogic.Use<CmdSystemRadioLogic>();
     catalog.prepareSleep.Use<CCmdSystemPrepareSleep>();

@@ -118,20 +118,35 @@ public:
     const char* GetName() const override { return "CCmdSetPlmnMode"; }
     bool LogsAtResults() const override { return false; }
 
+    enum Mode : uint32_t { Automatic, Manual };
+    struct Choice {
+        Mode mode;
+        int32_t plmn = 0, accessTechnology = 0;
+    };
+    /// The automatic choice, or a manual one of a network and its access technology. Nothing when the payload
+    /// is neither, or has more.
+    static std::optional<Choice> ReadPayload(PayloadReader& in, uint32_t /*cmdId*/) {
+        const uint32_t mode = in.U32();
+        if (mode == Automatic && in.Done())
+            return Choice{Automatic};
+        const int32_t plmn = in.I32();
+        const int32_t accessTechnology = in.I32();
+        if (mode == Manual && in.Done())
+            return Choice{Manual, plmn, accessTechnology};
+        return std::nullopt;
+    }
+
 private:
     CmdProcessResult SetupCmd(CommandContext& context) override {
-        enum Mode { Automatic, Manual };
         PayloadReader in{m_request.payload};
-        const uint32_t mode = in.U32();
-        if (mode == Automatic && in.Done()) {
+        const std::optional<Choice> choice = ReadPayload(in, CmdId());
+        if (choice && choice->mode == Automatic) {
             AddAtCmdToList("AT+COPS=0\r\n");
             return CMD_PENDING;
         }
-        const int32_t plmn = in.I32();
-        const int32_t accessTechnology = in.I32();
-        if (mode == Manual && in.Done()) {
+        if (choice) {
             // As a number, the id has lost the zeros that a country code may start with.
-            AddAtCmdToList(Format("AT+COPS=1,2,\"%05d\",%d\r\n", plmn, accessTechnology));
+            AddAtCmdToList(Format("AT+COPS=1,2,\"%05d\",%d\r\n", choice->plmn, choice->accessTechnology));
             return CMD_PENDING;
         }
         LOG_ERROR("Failed to setup command");
@@ -149,8 +164,7 @@ private:
 }  // namespace
 
 void AddRegistrationCommands(Catalog& catalog) {
-    // At most three words, and whether anything follows them.
-    catalog.AddRequestsReading<CCmdSetPlmnMode>(3 * sizeof(uint32_t) + 1, {TRV_CMD_SET_REGISTER_MODE});
+    catalog.AddRequestsReading<CCmdSetPlmnMode>({TRV_CMD_SET_REGISTER_MODE});
     catalog.systemRegistration.Use<CCmdSystemRegistration>();
     catalog.queryAttachMode.Use<CCmdGenericInternal>();
 }

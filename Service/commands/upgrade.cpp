@@ -98,6 +98,15 @@ public:
     CCmdModuleUpgrade(UpgradeSource source, int32_t uState) : m_source(source), m_readUstate(uState) {}
     const char* GetName() const override { return "CCmdModuleUpgrade"; }
 
+    /// The user's verdict on an upgrade, in the first byte: go on now, or be reminded. Nothing when it is
+    /// missing; the request for the information takes none.
+    static std::optional<bool> ReadPayload(PayloadReader& in, uint32_t cmdId) {
+        if (cmdId == TRV_CMD_MODULE_UPGRADE_GET_INFO)
+            return std::nullopt;
+        const uint8_t verdict = in.U8();
+        return in.Ok() ? std::optional{verdict != 0} : std::nullopt;
+    }
+
 private:
     CmdProcessResult Process(CommandContext& context) override {
         if (!context.moduleUpgrade.IsUpgradeSupported()) {
@@ -126,12 +135,14 @@ private:
 
     /// Answers the client at once. True when the user wants to go on now.
     bool TakeVerdict(CommandContext& context) {
-        if (m_request.payload.empty()) {
+        PayloadReader in{m_request.payload};
+        const std::optional<bool> goOn = ReadPayload(in, CmdId());
+        if (!goOn) {
             Respond(context, TRV_INVALID_PARAMETER);
             return false;
         }
         Respond(context, TRV_NO_ERRORS);
-        if (m_request.payload[0] != 0)
+        if (*goOn)
             return true;
         // The three requests and their reminders are in the same order.
         context.moduleUpgrade.Watch()->StartReminderThread(
@@ -417,10 +428,9 @@ private:
 }  // namespace
 
 void AddUpgradeCommands(Catalog& catalog) {
-    // The verdict is the first byte.
     catalog.AddRequestsReading<CCmdModuleUpgrade>(
-        1, {TRV_CMD_MODULE_UPGRADE_GET_INFO, TRV_CMD_MODULE_UPGRADE_VERIFY,
-            TRV_CMD_MODULE_UPGRADE_VERIFY_ACTIVATION, TRV_CMD_MODULE_UPGRADE_VERIFY_NDFU_ACTIVATION});
+        {TRV_CMD_MODULE_UPGRADE_GET_INFO, TRV_CMD_MODULE_UPGRADE_VERIFY,
+         TRV_CMD_MODULE_UPGRADE_VERIFY_ACTIVATION, TRV_CMD_MODULE_UPGRADE_VERIFY_NDFU_ACTIVATION});
     catalog.moduleUpgrade.Use<CCmdModuleUpgrade>();
 }
 

@@ -4,11 +4,13 @@
 // module comes and goes. Those layers fill the catalog in before the core runs.
 
 #include <map>
+#include <set>
 #include <string>
 
 #include "Service/core/cmd.h"
 #include "Service/core/profiles/profile.h"
 #include "protocol/module_types.h"
+#include "protocol/payload.h"
 
 namespace trv {
 
@@ -85,22 +87,38 @@ struct Catalog {
         for (const uint32_t id : ids)
             requests[id].template Use<Cmd>(extra...);
     }
-    /// The same for a `Cmd` that reads at most the first `payloadUse` bytes of the payload, and does not look
-    /// at its length beyond them: only those are kept while the command waits.
+    /// The same for a `Cmd` whose steps read the payload through `Cmd::ReadPayload(PayloadReader&, cmdId)`
+    /// alone. That reading, run over the payload here, tells what is kept while the command waits: the bytes
+    /// that it read, and one more where it asked whether anything follows. A `Cmd` that does not declare a
+    /// reading of its own reads nothing, and keeps nothing.
     template <class Cmd, class... Extra>
-    void AddRequestsReading(size_t payloadUse, std::initializer_list<uint32_t> ids, Extra... extra) {
+    void AddRequestsReading(std::initializer_list<uint32_t> ids, Extra... extra) {
         for (const uint32_t id : ids)
-            requests[id].template Set<Cmd>([payloadUse, extra...](const CommandPacket& request) -> CmdPtr {
-                if (request.payload.size() <= payloadUse)
+            requests[id].template Set<Cmd>([extra...](const CommandPacket& request) -> CmdPtr {
+                PayloadReader reading{request.payload};
+                Cmd::ReadPayload(reading, request.CmdId);
+                const size_t kept = reading.Seen();
+                if (request.payload.size() <= kept)
                     return std::make_unique<Cmd>(request, extra...);
-                const CommandPacket kept{
+                const CommandPacket cut{
                     request.CmdType,   request.CmdId,
                     request.ClientId,  request.PacketId,
-                    request.ErrorCode, Bytes(request.payload.begin(), request.payload.begin() + payloadUse)};
-                return std::make_unique<Cmd>(kept, extra...);
+                    request.ErrorCode, Bytes(request.payload.begin(), request.payload.begin() + kept)};
+                return std::make_unique<Cmd>(cut, extra...);
             });
     }
     std::map<uint32_t, Maker<const CommandPacket&>> requests;
+
+    // The gate's routing. In this order, before it asks `requests` for a command, the gate answers a request
+    // that works without a module, refuses the rest while the module is absent, starting or asleep, queues
+    // what goes beside a request, and answers one that the module state can.
+
+    /// Answered at once, with the module there or not.
+    std::map<uint32_t, std::function<ErrorCode(const CommandPacket&)>> answeredWithoutModule;
+    /// Queues what a request needs beside its own command, if anything, from the module state's view.
+    std::map<uint32_t, std::function<void(const CModuleState&, CCmdHandler&)>> queuedBeside;
+    /// Answered at once from what the module state knows, where the module reports every change of it.
+    std::set<uint32_t> answeredFromModuleState;
     std::vector<std::shared_ptr<Monitor>> monitors;
 
     // Start-up, SIM, radio and registration.

@@ -10,6 +10,7 @@
 #include "debuglog/log.h"
 #include "platform/event.h"
 #include "protocol/packet.h"
+#include "protocol/payload.h"
 
 namespace trv {
 
@@ -66,6 +67,9 @@ public:
     ~CCmd() override;
 
     virtual const char* GetName() const { return "CCmd"; }
+    /// How a command registered with `Catalog::AddRequestsReading` reads the payload of request `cmdId`; its
+    /// steps read it the same way. This one reads nothing.
+    static void ReadPayload(PayloadReader&, uint32_t /*cmdId*/) {}
 
     /// One step, or the end of a command that was aborted.
     CmdProcessResult Step(CommandContext& context) { return m_aborted ? OnAborted(context) : Process(context); }
@@ -75,6 +79,8 @@ public:
     /// The connection that asked for it, or 0 for an internal command.
     uint32_t ClientId() const { return m_internal ? 0 : m_request.ClientId; }
     uint32_t TimeoutMs() const { return m_timeoutMs; }
+    /// What the command keeps of its request's payload.
+    ByteView Payload() const { return m_request.payload; }
 
     /// Moves on to the next AT command of the list.
     void AtResult(CAtCmd& atCmd) override;

@@ -16,6 +16,7 @@ constexpr uint32_t kStepDelayMs = 1000;
 constexpr uint32_t kShortStepDelayMs = 250;
 
 constexpr char kRun[] = "CCore::Run";
+constexpr char kGate[] = "CCore::HandleApiPacket";
 
 }  // namespace
 
@@ -218,21 +219,34 @@ void CCore::Restart() {
     m_moduleState.SetModulePresentState(MODULE_STATE_ABSENT);
 }
 
+CCore::CCore() {
+    // The core's own answers.
+    m_catalog.answeredWithoutModule = {
+        {TRV_CMD_GET_NET_STATISTICS,
+         [this](const CommandPacket& packet) { return m_moduleState.HandleStatisticsRequest(packet); }},
+        {TRV_CMD_GET_DIAGNOSIS,
+         [this](const CommandPacket& packet) { return m_moduleState.HandleDiagnosRequest(packet); }},
+        {TRV_CMD_DEBUG_STATUS_DUMP, [this](const CommandPacket&) { return HandleStatusDump(); }},
+    };
+    // What CModuleState::HandleDirectStatusRequest() answers.
+    m_catalog.answeredFromModuleState = {TRV_CMD_GET_IMSI, TRV_CMD_GET_RADIO_STATE,
+                                         TRV_CMD_GET_CONNECTION_STATE, TRV_CMD_GET_SIMLOCK_STATE};
+}
+
+ErrorCode CCore::HandleStatusDump() {
+    LOG_AS(kGate, log::kInfo, "Status dump:");
+    if (const std::lock_guard lock{m_currentMutex}; m_current)
+        LOG_AS(kGate, log::kInfo, "@ Current Command is: %s", m_current->GetName());
+    return m_moduleState.HandleDebugStatusDump();
+}
+
 ErrorCode CCore::HandleApiPacket(const CommandPacket& packet) {
     const bool isRequest = packet.CmdType == TRV_TYPE_REQUEST;
     const uint32_t id = packet.CmdId;
 
-    // These work without a module.
-    if (isRequest && id == TRV_CMD_GET_NET_STATISTICS)
-        return m_moduleState.HandleStatisticsRequest(packet);
-    if (isRequest && id == TRV_CMD_GET_DIAGNOSIS)
-        return m_moduleState.HandleDiagnosRequest(packet);
-    if (isRequest && id == TRV_CMD_DEBUG_STATUS_DUMP) {
-        LOG_INFO("Status dump:");
-        if (const std::lock_guard lock{m_currentMutex}; m_current)
-            LOG_INFO("@ Current Command is: %s", m_current->GetName());
-        return m_moduleState.HandleDebugStatusDump();
-    }
+    if (const auto answer = m_catalog.answeredWithoutModule.find(id);
+        isRequest && answer != m_catalog.answeredWithoutModule.end())
+        return answer->second(packet);
 
     const ModulePresentState present = m_moduleState.GetModulePresentState();
     if (present == MODULE_STATE_INITIALIZING)
@@ -242,14 +256,11 @@ ErrorCode CCore::HandleApiPacket(const CommandPacket& packet) {
     if (!isRequest)
         return TRV_NOT_IMPLEMENTED;
 
-    if (id == TRV_CMD_SET_GPS_MODE && m_moduleState.GetGpsStandaloneSupport() == GPS_SUPPORT_UNKNOWN &&
-        !m_cmdHandler.IsInQueue("CCmdGetGpsSupport"))
-        m_cmdHandler.AddCommandToQueue(m_catalog.getGpsSupport());
+    if (const auto beside = m_catalog.queuedBeside.find(id); beside != m_catalog.queuedBeside.end())
+        beside->second(m_moduleState, m_cmdHandler);
 
     // The older module does not report every change of these, so it has to be asked.
-    const bool known = id == TRV_CMD_GET_IMSI || id == TRV_CMD_GET_RADIO_STATE ||
-                       id == TRV_CMD_GET_CONNECTION_STATE || id == TRV_CMD_GET_SIMLOCK_STATE;
-    if (known && !TP_IsBrisel())
+    if (m_catalog.answeredFromModuleState.contains(id) && !TP_IsBrisel())
         return m_moduleState.HandleDirectStatusRequest(packet);
     return m_cmdHandler.HandleApiCmd(packet);
 }

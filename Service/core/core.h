@@ -12,6 +12,8 @@ namespace trv {
 /// The main loop: finds the module, reads what it sends, and steps the commands one at a time.
 class CCore {
 public:
+    CCore();
+
     /// For the layers above to fill in, before Run().
     Catalog& GetCatalog() { return m_catalog; }
     CCmdHandler& GetCmdHandler() { return m_cmdHandler; }
@@ -51,6 +53,8 @@ private:
     void WaitOutRemovalDelay();
     void StartModule();
     uint32_t ScanIntervalMs() const;
+
+    ErrorCode HandleStatusDump();
 
     void HandleCmdEvent(CommandContext& context);
     void EndCommand(bool resetHandlers);

@@ -2,6 +2,7 @@
 
 #include "protocol/error_names.h"
 #include "protocol/packet.h"
+#include "protocol/payload.h"
 
 namespace trv {
 namespace {
@@ -31,6 +32,50 @@ TEST(PayloadReader, FailsOnEveryCutOfAPayloadAndReadsNothingBeyondIt) {
     }
     PayloadReader in{whole};
     EXPECT_TRUE(in.Units(SIZE_MAX / 2 + 2).empty() && !in.Ok());
+}
+
+// A command that waits keeps only what its reading saw; read again over that much, it must answer the same.
+TEST(PayloadReader, AnswersTheSameOverTheBytesThatItSaw) {
+    using Reading = std::string (*)(PayloadReader&);
+    struct Case {
+        Reading reading;
+        Bytes payload;
+        size_t seen;
+    };
+    const Reading wordAndEnd = [](PayloadReader& in) {
+        const std::string word = std::to_string(in.U32());
+        return word + (in.Done() ? "." : "+");
+    };
+    const Reading texts = [](PayloadReader& in) {
+        const std::string first = in.Text();
+        const std::string second = in.Text();
+        return first + "|" + second + (in.Ok() ? "" : "!");
+    };
+    const Reading padded = [](PayloadReader& in) {
+        std::string text = in.Text();
+        in.Align();
+        return text + (in.Done() ? "." : "+");
+    };
+    const Reading length = [](PayloadReader& in) { return std::to_string(in.Remaining()); };
+    const Reading limit = [](PayloadReader& in) { return in.LongerThan(4) ? std::string{"long"} : in.Text(); };
+    const Bytes words = Words(7, 8, 9);
+    for (const auto& [reading, payload, seen] :
+         {Case{wordAndEnd, words, 5},
+          {wordAndEnd, Words(7), 4},
+          {wordAndEnd, Bytes{1, 2}, 2},
+          {texts, PayloadWriter{}.Text("ab").Text("c").Text("d").Take(), 5},
+          {texts, ToBytes(AsBytes("ab\0cd"sv)), 5},
+          {padded, PayloadWriter{}.Text("a").Align().U8(1).Take(), 5},
+          {padded, Bytes{'a', 0, 0}, 3},
+          {length, words, 12},
+          {limit, words, 5},
+          {limit, Bytes{'a', 0}, 2}}) {
+        PayloadReader in{payload};
+        const std::string answers = reading(in);
+        EXPECT_EQ(in.Seen(), seen) << answers;
+        PayloadReader again{ByteView{payload}.first(in.Seen())};
+        EXPECT_EQ(reading(again), answers);
+    }
 }
 
 // The service names only the codes that it refuses requests with; either side logs a number for the rest.

@@ -25,6 +25,14 @@ public:
     const char* GetName() const override { return "CCmdGPSAssistanceData"; }
     bool LogsAtResults() const override { return false; }
 
+    /// Whether the download that the module asks for is allowed; the other requests take nothing.
+    static std::optional<bool> ReadPayload(PayloadReader& in, uint32_t cmdId) {
+        if (cmdId != TRV_CMD_ALLOW_ASSISTED_GPS_DATA_DOWNLOAD)
+            return std::nullopt;
+        const uint32_t allow = in.U32();
+        return in.Ok() ? std::optional{allow != 0} : std::nullopt;
+    }
+
 private:
     CmdProcessResult SetupCmd(CommandContext& context) override {
         CModuleState& state = context.moduleState;
@@ -37,10 +45,10 @@ private:
             return Respond(context, TRV_NO_ERRORS, Words(state.IsAssistedGPSDownloadEventEnabled() ? 1 : 0));
         case TRV_CMD_ALLOW_ASSISTED_GPS_DATA_DOWNLOAD: {
             PayloadReader in{m_request.payload};
-            const uint32_t allow = in.U32();
-            if (!in.Ok())
+            const std::optional<bool> allow = ReadPayload(in, CmdId());
+            if (!allow)
                 return Respond(context, TRV_INVALID_PARAMETER);
-            state.SetAssistedGPSDownloadAnswer(allow != 0);
+            state.SetAssistedGPSDownloadAnswer(*allow);
             return Respond(context, TRV_NO_ERRORS);
         }
         default:
@@ -168,10 +176,8 @@ private:
 void AddAssistanceData(CCore& core) {
     Catalog& catalog = core.GetCatalog();
     catalog.AddRequestsReading<CCmdGPSAssistanceData>(
-        0, {TRV_CMD_ENABLE_ASSISTED_GPS_DATA_EVENT, TRV_CMD_DISABLE_ASSISTED_GPS_DATA_EVENT,
-            TRV_CMD_GET_ASSISTED_GPS_DATA_EVENT_STATE});
-    // The answer is the first word.
-    catalog.AddRequestsReading<CCmdGPSAssistanceData>(4, {TRV_CMD_ALLOW_ASSISTED_GPS_DATA_DOWNLOAD});
+        {TRV_CMD_ENABLE_ASSISTED_GPS_DATA_EVENT, TRV_CMD_DISABLE_ASSISTED_GPS_DATA_EVENT,
+         TRV_CMD_GET_ASSISTED_GPS_DATA_EVENT_STATE, TRV_CMD_ALLOW_ASSISTED_GPS_DATA_DOWNLOAD});
     const auto downloads = std::make_shared<PredictiveDownloads>(core.GetModuleState(), core.GetCmdHandler());
     catalog.monitors.push_back(downloads);
     catalog.predictiveGpsDownloadUrl = [downloads](const std::string& url, int32_t number) {

@@ -254,7 +254,7 @@ void AddGpsAutoSensing(CCore& core) {
     Catalog& catalog = core.GetCatalog();
     catalog.monitors.push_back(monitor);
     catalog.AddRequests<CCmdGPSAutoSensing>({TRV_CMD_SET_GPS_AUTOSENSING}, monitor);
-    catalog.AddRequestsReading<CCmdGPSAutoSensing>(0, {TRV_CMD_GET_GPS_AUTOSENSING}, monitor);
+    catalog.AddRequestsReading<CCmdGPSAutoSensing>({TRV_CMD_GET_GPS_AUTOSENSING}, monitor);
 }
 
 }  // namespace trv

@@ -229,6 +229,11 @@ LongTermOrbitServices& GetLongTermOrbitServices() {
 
 void AddGpsMode(Catalog& catalog) {
     catalog.AddRequests<CCmdSetGPS>({TRV_CMD_SET_GPS_MODE});
+    // A mode change needs to know whether the module can locate on its own, so that is asked first.
+    catalog.queuedBeside[TRV_CMD_SET_GPS_MODE] = [&catalog](const CModuleState& state, CCmdHandler& queue) {
+        if (state.GetGpsStandaloneSupport() == GPS_SUPPORT_UNKNOWN && !queue.IsInQueue("CCmdGetGpsSupport"))
+            queue.AddCommandToQueue(catalog.getGpsSupport());
+    };
     catalog.setGps.Use<CCmdSetGPS>();
 }
 

@@ -259,9 +259,12 @@ public:
     const char* GetName() const override { return "CCmdGetGpsSuplConfig"; }
     bool LogsAtResults() const override { return false; }
 
+    /// Nothing: a payload is refused.
+    static bool ReadPayload(PayloadReader& in, uint32_t /*cmdId*/) { return in.Done(); }
+
 private:
     CmdProcessResult SetupCmd(CommandContext& context) override {
-        if (!m_request.payload.empty()) {
+        if (PayloadReader in{m_request.payload}; !ReadPayload(in, CmdId())) {
             LOG_ERROR("Get GPS SUPL config command has arguments");
             return Respond(context, TRV_INVALID_PARAMETER);
         }
@@ -296,11 +299,10 @@ private:
 }  // namespace
 
 void AddGpsQueries(Catalog& catalog) {
-    catalog.AddRequestsReading<CCmdGetGPSStatus>(0, {TRV_CMD_GET_GPS_STATUS});
-    catalog.AddRequestsReading<CCmdGetGPSPosition>(0, {TRV_CMD_GET_GPS_POSITION});
-    catalog.AddRequestsReading<CCmdGetGpsSupport>(0, {TRV_CMD_GET_GPS_SUPPORT});
-    // Only whether there is a payload counts.
-    catalog.AddRequestsReading<CCmdGetGpsSuplConfig>(1, {TRV_CMD_GET_GPS_SUPL_CONFIG});
+    catalog.AddRequestsReading<CCmdGetGPSStatus>({TRV_CMD_GET_GPS_STATUS});
+    catalog.AddRequestsReading<CCmdGetGPSPosition>({TRV_CMD_GET_GPS_POSITION});
+    catalog.AddRequestsReading<CCmdGetGpsSupport>({TRV_CMD_GET_GPS_SUPPORT});
+    catalog.AddRequestsReading<CCmdGetGpsSuplConfig>({TRV_CMD_GET_GPS_SUPL_CONFIG});
     catalog.getGpsStatus.Use<CCmdGetGPSStatus>();
     catalog.getGpsPosition.Use<CCmdGetGPSPosition>();
     catalog.getGpsSupport.Use<CCmdGetGpsSupport>();

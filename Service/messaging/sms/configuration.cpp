@@ -1,5 +1,7 @@
 // The module's SMS settings, and the service's own.
 
+#include <array>
+
 #include "Service/core/settings.h"
 #include "Service/link/at_generic.h"
 #include "Service/link/at_sim.h"
@@ -18,6 +20,17 @@ public:
     using CCmdSMS::CCmdSMS;
     const char* GetName() const override { return "CCmdConfigureSMS"; }
 
+    /// The storages to read, write and receive in, or the bearer service; the queries take nothing. Nothing
+    /// when the payload is not so.
+    static std::optional<std::array<uint32_t, 3>> ReadPayload(PayloadReader& in, uint32_t cmdId) {
+        std::array<uint32_t, 3> words{};
+        if (cmdId == TRV_CMD_SMS_SET_STORAGE)
+            words = {in.U32(), in.U32(), in.U32()};
+        else if (cmdId == TRV_CMD_SMS_SET_SERVICE)
+            words[0] = in.U32();
+        return in.Done() ? std::optional{words} : std::nullopt;
+    }
+
 protected:
     void AddServiceChoice(uint32_t service) { AddAtCmdToList(Format("AT+CGSMS=%d\r\n", service)); }
     void AddServiceQuery() { m_service = &AddAtCmdToList<CAtCmdInt>("AT+CGSMS?\r\n", "+CGSMS:"); }
@@ -29,13 +42,14 @@ protected:
 private:
     CmdProcessResult SetupCmd(CommandContext& context) override {
         PayloadReader in{m_request.payload};
+        const auto words = ReadPayload(in, CmdId()).value_or(std::array<uint32_t, 3>{});
         if (CmdId() == TRV_CMD_SMS_SET_STORAGE) {
-            const char* names[] = {SmsStorageName(in.U32()), SmsStorageName(in.U32()),
-                                   SmsStorageName(in.U32())};
+            const char* names[] = {SmsStorageName(words[0]), SmsStorageName(words[1]),
+                                   SmsStorageName(words[2])};
             AddAtCmdToList<CAtCmdString>(
                 Format("AT+CPMS=\"%s\",\"%s\",\"%s\"\r\n", names[0], names[1], names[2]));
         } else if (CmdId() == TRV_CMD_SMS_SET_SERVICE) {
-            AddServiceChoice(in.U32());
+            AddServiceChoice(words[0]);
         } else if (CmdId() == TRV_CMD_SMS_GET_SERVICE) {
             AddServiceQuery();
         } else {
@@ -62,14 +76,24 @@ public:
     using CCmdConfigureSMS::CCmdConfigureSMS;
     const char* GetName() const override { return "CCmdConfigureSMSEx"; }
 
+    /// The SMS mode; the queries take nothing. Nothing when the payload is not so. The send settings are read
+    /// as they are set.
+    static std::optional<uint32_t> ReadPayload(PayloadReader& in, uint32_t cmdId) {
+        if (cmdId == TRV_CMD_SMS_SET_INDICATIONS)
+            return ReadWord(in);
+        return in.Done() ? std::optional{0u} : std::nullopt;
+    }
+
 private:
     CmdProcessResult SetupCmd(CommandContext& context) override {
         CModuleState& state = context.moduleState;
         if (CmdId() == TRV_CMD_SMS_SET_CONFIG)
             return SetSendSettings(state) ? CMD_PENDING : Refuse(context);
+        PayloadReader in{m_request.payload};
+        const std::optional<uint32_t> word = ReadPayload(in, CmdId());
         if (CmdId() == TRV_CMD_SMS_SET_INDICATIONS)
-            return SetMode(state) ? CMD_PENDING : Refuse(context);
-        if (!m_request.payload.empty())
+            return SetMode(state, word) ? CMD_PENDING : Refuse(context);
+        if (!word)
             return Refuse(context);
 
         if (CmdId() == TRV_CMD_SMS_GET_CONFIG) {
@@ -110,8 +134,7 @@ private:
         return true;
     }
 
-    bool SetMode(CModuleState& state) {
-        const std::optional<uint32_t> mode = RequestWord();
+    bool SetMode(CModuleState& state, std::optional<uint32_t> mode) {
         if (!mode || *mode > CModuleState::SMS_MODE_TEXT)
             return false;
         state.SetSmsMode(static_cast<CModuleState::SmsMode>(*mode));
@@ -180,16 +203,12 @@ private:
 }  // namespace
 
 void AddSmsConfiguration(Catalog& catalog) {
-    // Each reads its words, and whether anything follows them; the send settings end with a text.
-    constexpr size_t kWord = sizeof(uint32_t);
-    catalog.AddRequestsReading<CCmdConfigureSMS>(3 * kWord + 1, {TRV_CMD_SMS_SET_STORAGE});
-    catalog.AddRequestsReading<CCmdConfigureSMS>(kWord + 1, {TRV_CMD_SMS_SET_SERVICE});
-    catalog.AddRequestsReading<CCmdConfigureSMS>(1,
-                                                 {TRV_CMD_SMS_GET_PDU_STORAGE_STATUS, TRV_CMD_SMS_GET_SERVICE});
+    catalog.AddRequestsReading<CCmdConfigureSMS>({TRV_CMD_SMS_SET_STORAGE, TRV_CMD_SMS_SET_SERVICE,
+                                                  TRV_CMD_SMS_GET_PDU_STORAGE_STATUS, TRV_CMD_SMS_GET_SERVICE});
+    // The send settings end with a text.
     catalog.AddRequests<CCmdConfigureSMSEx>({TRV_CMD_SMS_SET_CONFIG});
-    catalog.AddRequestsReading<CCmdConfigureSMSEx>(kWord + 1, {TRV_CMD_SMS_SET_INDICATIONS});
-    catalog.AddRequestsReading<CCmdConfigureSMSEx>(
-        1, {TRV_CMD_SMS_GET_CONFIG, TRV_CMD_SMS_GET_STORAGE_STATUS, TRV_CMD_SMS_INIT_CONFIG});
+    catalog.AddRequestsReading<CCmdConfigureSMSEx>({TRV_CMD_SMS_SET_INDICATIONS, TRV_CMD_SMS_GET_CONFIG,
+                                                    TRV_CMD_SMS_GET_STORAGE_STATUS, TRV_CMD_SMS_INIT_CONFIG});
     catalog.configureSms.Use<CCmdConfigureSMS>();
     catalog.reportSmsStorageFull.Use<CCmdConfigureSMSEx>(TRV_EVENT_SMS_STORAGE_FULL);
 }

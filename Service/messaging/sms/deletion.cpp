@@ -18,12 +18,24 @@ public:
     using CCmdSMS::CCmdSMS;
     const char* GetName() const override { return "CCmdDeleteSMS"; }
 
+    /// The <delflag> and the index word of the message, and whether the payload is acceptable.
+    struct Request {
+        uint32_t mode, indexWord;
+        bool ok;
+    };
+    static Request ReadPayload(PayloadReader& in, uint32_t /*cmdId*/) {
+        const uint32_t mode = in.U32();
+        const uint32_t indexWord = in.U32();
+        return {mode, indexWord, in.Done() && mode <= kDeleteAll};
+    }
+
 protected:
     bool ReadRequest() {
         PayloadReader in{m_request.payload};
-        m_mode = in.U32();
-        m_indexWord = in.U32();
-        return in.Done() && m_mode <= kDeleteAll;
+        const Request request = ReadPayload(in, CmdId());
+        m_mode = request.mode;
+        m_indexWord = request.indexWord;
+        return request.ok;
     }
 
     void AddDeletion(uint32_t indexWord) {
@@ -93,10 +105,8 @@ CmdPtr MakeClass0Deletion(uint32_t indexWord) {
 }
 
 void AddSmsDeletion(Catalog& catalog) {
-    // Two words, and whether anything follows them.
-    constexpr size_t kUse = 2 * sizeof(uint32_t) + 1;
-    catalog.AddRequestsReading<CCmdDeleteSMS>(kUse, {TRV_CMD_SMS_DELETE_PDU});
-    catalog.AddRequestsReading<CCmdDeleteSMSEx>(kUse, {TRV_CMD_SMS_DELETE_MSG});
+    catalog.AddRequestsReading<CCmdDeleteSMS>({TRV_CMD_SMS_DELETE_PDU});
+    catalog.AddRequestsReading<CCmdDeleteSMSEx>({TRV_CMD_SMS_DELETE_MSG});
 }
 
 }  // namespace trv

@@ -15,6 +15,14 @@ public:
     const char* GetName() const override { return "CCmdSmsFilter"; }
     bool LogsAtResults() const override { return false; }
 
+    /// The index of the filter to delete, when it is there. An added filter's fields are read as they are set.
+    static std::optional<int32_t> ReadPayload(PayloadReader& in, uint32_t cmdId) {
+        if (cmdId != TRV_CMD_SMS_FILTER_DELETE)
+            return std::nullopt;
+        const int32_t index = in.I32();
+        return in.Ok() ? std::optional{index} : std::nullopt;
+    }
+
 private:
     CmdProcessResult SetupCmd(CommandContext& context) override {
         if (!context.moduleState.IsWakeSupported()) {
@@ -22,7 +30,8 @@ private:
             return Respond(context, TRV_NOT_SUPPORTED);
         }
         PayloadReader in{m_request.payload};
-        const size_t size = in.Remaining();
+        // A payload too short for its fields is kept whole, so its size is the one that the client sent.
+        const size_t size = m_request.payload.size();
         switch (CmdId()) {
         case TRV_CMD_SMS_FILTER_ADD:
             if (size >= 6)
@@ -30,8 +39,8 @@ private:
             LOG_WARNING("Add SMS filter command has incorrect payload size (%d)", size);
             return Respond(context, TRV_INTERNAL_ERROR);
         case TRV_CMD_SMS_FILTER_DELETE:
-            if (size >= 4)
-                return Run(Format("AT*EECWMF=0,%d\r\n", in.I32()));
+            if (const auto index = ReadPayload(in, CmdId()))
+                return Run(Format("AT*EECWMF=0,%d\r\n", *index));
             LOG_WARNING("Delete SMS filter command has incorrect payload size (%d)", size);
             return Respond(context, TRV_INTERNAL_ERROR);
         case TRV_CMD_SMS_FILTER_CLEAR:
@@ -83,8 +92,8 @@ private:
 void AddSmsFilters(Catalog& catalog) {
     catalog.AddRequests<CCmdSmsFilter>({TRV_CMD_SMS_FILTER_ADD});
     // The index is the first word; a shorter payload is kept whole, since the log tells its size.
-    catalog.AddRequestsReading<CCmdSmsFilter>(sizeof(int32_t), {TRV_CMD_SMS_FILTER_DELETE});
-    catalog.AddRequestsReading<CCmdSmsFilter>(0, {TRV_CMD_SMS_FILTER_CLEAR, TRV_CMD_SMS_FILTER_LIST});
+    catalog.AddRequestsReading<CCmdSmsFilter>(
+        {TRV_CMD_SMS_FILTER_DELETE, TRV_CMD_SMS_FILTER_CLEAR, TRV_CMD_SMS_FILTER_LIST});
 }
 
 }  // namespace trv

@@ -38,6 +38,14 @@ public:
     CCmdIncomingSMS(uint32_t id, uint32_t word) : CCmdSMS(id, Words(word)) {}
     const char* GetName() const override { return "CCmdIncomingSMS"; }
 
+    /// The word that names the status or the message to read. The count of new messages takes none, and
+    /// looks at the unread ones. Nothing when the payload is not so.
+    static std::optional<uint32_t> ReadPayload(PayloadReader& in, uint32_t cmdId) {
+        if (cmdId == TRV_CMD_SMS_GET_NBR_OF_NEW_SMS)
+            return in.Done() ? std::optional{uint32_t{kSmsUnread}} : std::nullopt;
+        return ReadWord(in);
+    }
+
 protected:
     void AddBothListings(int32_t status) {
         AddListing(kSmsInPhone, status);
@@ -92,13 +100,13 @@ protected:
 private:
     CmdProcessResult SetupCmd(CommandContext& context) override {
         context.moduleState.SetDefaultMessageStorage();
-        const std::optional<uint32_t> word = RequestWord();
-        const bool counting = CmdId() == TRV_CMD_SMS_GET_NBR_OF_NEW_SMS;
-        if (counting ? !m_request.payload.empty() : !word)
+        PayloadReader in{m_request.payload};
+        const std::optional<uint32_t> word = ReadPayload(in, CmdId());
+        if (!word)
             return Refuse(context);
 
-        if (counting || CmdId() == TRV_CMD_SMS_READ_ALL_PDU)
-            AddBothListings(word.value_or(kSmsUnread));
+        if (CmdId() == TRV_CMD_SMS_GET_NBR_OF_NEW_SMS || CmdId() == TRV_CMD_SMS_READ_ALL_PDU)
+            AddBothListings(*word);
         else if (CmdId() == TRV_EVENT_NEW_SMS_PDU)
             AddAtCmdToList<CAtCmdGetMsg>(*word, m_messages);
         else if (!AddRead(context, *word))
@@ -237,12 +245,9 @@ void AddSmsReading(CCore& core) {
         });
     catalog.monitors.push_back(list);
 
-    // One word, or none, and whether anything follows it.
-    constexpr size_t kUse = sizeof(uint32_t) + 1;
     catalog.AddRequestsReading<CCmdIncomingSMS>(
-        kUse, {TRV_CMD_SMS_READ_ALL_PDU, TRV_CMD_SMS_READ_PDU, TRV_CMD_SMS_GET_NBR_OF_NEW_SMS});
-    catalog.AddRequestsReading<CCmdIncomingSMSEx>(kUse, {TRV_CMD_SMS_READ_ALL_MSG, TRV_CMD_SMS_READ_MSG},
-                                                  list.get());
+        {TRV_CMD_SMS_READ_ALL_PDU, TRV_CMD_SMS_READ_PDU, TRV_CMD_SMS_GET_NBR_OF_NEW_SMS});
+    catalog.AddRequestsReading<CCmdIncomingSMSEx>({TRV_CMD_SMS_READ_ALL_MSG, TRV_CMD_SMS_READ_MSG}, list.get());
     catalog.incomingSms.Use<CCmdIncomingSMS>();
     catalog.incomingSmsEx.Use<CCmdIncomingSMSEx>(list.get());
 }

@@ -15,20 +15,35 @@ public:
     const char* GetName() const override { return "CCmdMessageRelay"; }
     bool LogsAtResults() const override { return false; }
 
+    /// A message's index, or the address and the data of one to send.
+    struct Request {
+        int32_t index = 0;
+        std::string address, data;
+    };
+    static Request ReadPayload(PayloadReader& in, uint32_t cmdId) {
+        Request request;
+        if (cmdId == TRV_CMD_MSG_RELAY_READ_MSG || cmdId == TRV_CMD_MSG_RELAY_DELETE_MSG) {
+            request.index = in.I32();
+        } else if (cmdId != TRV_CMD_MSG_RELAY_SHOW_AVAILABLE_MSGS) {
+            request.address = in.Text();
+            request.data = in.Text();
+        }
+        return request;
+    }
+
 private:
     CmdProcessResult SetupCmd(CommandContext& context) override {
         PayloadReader in{m_request.payload};
+        const auto [index, address, data] = ReadPayload(in, CmdId());
         bool safe = true;
         if (CmdId() == TRV_CMD_MSG_RELAY_SHOW_AVAILABLE_MSGS) {
             m_listing = &AddAtCmdToList<CAtCmdShowAvailableMessages>("AT*E2CRMR?\r\n");
         } else if (CmdId() == TRV_CMD_MSG_RELAY_READ_MSG) {
-            m_index = in.I32();
+            m_index = index;
             m_read = &AddAtCmdToList<CAtCmdReadMessage>(Format("AT*E2CRMR=%d\r\n", m_index));
         } else if (CmdId() == TRV_CMD_MSG_RELAY_DELETE_MSG) {
-            AddAtCmdToList<CAtCmdSendOrDeleteMessage>(Format("AT*E2CRMD=%d\r\n", in.I32()));
+            AddAtCmdToList<CAtCmdSendOrDeleteMessage>(Format("AT*E2CRMD=%d\r\n", index));
         } else {
-            const std::string address = in.Text();
-            const std::string data = in.Text();
             safe = IsSafeAtText(address) && IsSafeAtText(data);
             const char* name = CmdId() == TRV_CMD_MSG_RELAY_SEND_MSG ? "AT*E2CRMS" : "AT*E2CRMT";
             AddAtCmdToList<CAtCmdSendOrDeleteMessage>(
@@ -61,10 +76,8 @@ private:
 }  // namespace
 
 void AddMessageRelay(Catalog& catalog) {
-    catalog.AddRequestsReading<CCmdMessageRelay>(0, {TRV_CMD_MSG_RELAY_SHOW_AVAILABLE_MSGS});
-    // The index is the first word.
-    catalog.AddRequestsReading<CCmdMessageRelay>(sizeof(int32_t),
-                                                 {TRV_CMD_MSG_RELAY_READ_MSG, TRV_CMD_MSG_RELAY_DELETE_MSG});
+    catalog.AddRequestsReading<CCmdMessageRelay>(
+        {TRV_CMD_MSG_RELAY_SHOW_AVAILABLE_MSGS, TRV_CMD_MSG_RELAY_READ_MSG, TRV_CMD_MSG_RELAY_DELETE_MSG});
     catalog.AddRequests<CCmdMessageRelay>({TRV_CMD_MSG_RELAY_SEND_MSG, TRV_CMD_MSG_RELAY_SEND_TEST_MSG});
 }
 
