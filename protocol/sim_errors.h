@@ -27,7 +27,8 @@ struct SimError {
     /// alone, while the PUK it asks for holds until it is given.
     SimLockState afterCommand;
     SimComplaint complaint;
-    /// The SIM judged a code that it was given, so that its counters of attempts have changed.
+    /// The answer to a code that was given is the SIM's verdict, so that its counters of attempts are worth
+    /// reading back.
     bool verdict;
 };
 
@@ -47,7 +48,7 @@ inline constexpr SimError kSimErrors[] = {
     {kCmeServiceProviderPin, SIM_UNKNOWN, SIM_UNKNOWN, SimComplaint::CodeRequired, false},
     {kCmeCorporatePin, SIM_UNKNOWN, SIM_UNKNOWN, SimComplaint::CodeRequired, false},
     {kCmeCorporatePuk, SIM_UNKNOWN, SIM_UNKNOWN, SimComplaint::CodeRequired, false},
-    // The module's refusal of a network lock's code, which it gives while that lock's timer runs.
+    // What the module answers to a network lock's code while that lock's timer runs.
     {kCmeUnknown, SIM_UNKNOWN, SIM_UNKNOWN, SimComplaint::None, true},
 };
 

@@ -185,8 +185,8 @@ TEST_F(AtHandler, AnAnswerThatIsTakenAfterTheModulesLossIsNotHeldAgainstTheNextM
     EXPECT_EQ(state.GetCpinState(), SIM_UNKNOWN);
 }
 
-// The query's answer says what the SIM is; another SIM command's error says only what it is sure of, and otherwise
-// leaves the state that the query found.
+// The query's answer says what the SIM is; another SIM command's error says only what it is sure of, and
+// otherwise leaves the state that the query found.
 TEST_F(AtHandler, ASimErrorTellsTheSimsState) {
     struct Case {
         ErrorCode error;
