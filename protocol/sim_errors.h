@@ -22,9 +22,9 @@ struct SimError {
     /// The state of the SIM when the module answers the lock query (AT+CPIN?) with this error; SIM_UNKNOWN
     /// where that answer does not tell it.
     SimLockState whenQueried;
-    /// The state that a failed SIM command leaves; SIM_UNKNOWN where the state stays as the last query found
-    /// it. A command's error is less sure than the query's: a busy or wrong SIM may be so for that command
-    /// alone, while the PUK it asks for holds until it is given.
+    /// The state that a failed command leaves; SIM_UNKNOWN where the state stays as the last query found it.
+    /// A missing or failed SIM, and a PUK that is asked for, are taken from a command's error; a busy or wrong
+    /// SIM only from the query's.
     SimLockState afterCommand;
     SimComplaint complaint;
     /// The answer to a code that was given is the SIM's verdict, so that its counters of attempts are worth
