@@ -8,6 +8,7 @@
 #include "platform/clock.h"
 #include "platform/text.h"
 #include "protocol/module_types.h"
+#include "protocol/sim_errors.h"
 
 namespace trv {
 namespace {
@@ -131,14 +132,14 @@ uint32_t ToReadyState(ErrorCode error, uint32_t lockState) {
         {SIM_PUK, MBN_READY_LOCKED},
         {SIM_BLOCKED, MBN_READY_BLOCKED},
     };
-    static constexpr Translation kByError[] = {
-        {CmeError(10), MBN_READY_SIM_NOT_INSERTED},
-        {CmeError(13), MBN_READY_BAD_SIM},
-        {CmeError(14), MBN_READY_FAILURE},
-        {CmeError(15), MBN_READY_BAD_SIM},
-    };
-    return error ? ToApi(kByError, error).value_or(MBN_READY_OFF)
-                 : ToApi(kByLockState, lockState).value_or(MBN_READY_FAILURE);
+    // An error that tells what the SIM is counts as that answer; any other leaves the device off.
+    if (error) {
+        const SimError* sim = FindSimError(error);
+        if (!sim || sim->whenQueried == SIM_UNKNOWN)
+            return MBN_READY_OFF;
+        lockState = sim->whenQueried;
+    }
+    return ToApi(kByLockState, lockState).value_or(MBN_READY_FAILURE);
 }
 
 MbnResult PlainResult(ErrorCode error) {

@@ -4,6 +4,7 @@
 #include "SDK/immortal.h"
 #include "SDK/method.h"
 #include "protocol/module_types.h"
+#include "protocol/sim_errors.h"
 
 namespace trv {
 namespace {
@@ -11,10 +12,6 @@ namespace {
 constexpr Audience kPinAudience{MBN_EVENT_TYPE_PIN_EVENTS, "Missing callback subscription to IMbnPinEvents.\n"};
 constexpr Audience kManagerAudience{MBN_EVENT_TYPE_PIN_MANAGER_EVENTS,
                                     "Missing callback subscription to IMbnPinManagerEvents.\n"};
-
-constexpr ErrorCode kErrorPinRequired = CmeError(11);
-constexpr ErrorCode kErrorPukRequired = CmeError(12);
-constexpr ErrorCode kErrorUnknown = CmeError(100);
 
 struct Lock {
     uint32_t pinType;
@@ -112,8 +109,8 @@ private:
 
 /// Whether the error is the SIM's verdict on a code, so that its counters mean something.
 bool IsVerdict(ErrorCode error) {
-    return error == TRV_NO_ERRORS || error == TRV_SIM_NETWORK_LOCK_TIMER || error == kErrorUnknown ||
-           (error >= CmeError(10) && error <= CmeError(13)) || (error >= CmeError(16) && error <= CmeError(18));
+    const SimError* sim = FindSimError(error);
+    return error == TRV_NO_ERRORS || error == TRV_SIM_NETWORK_LOCK_TIMER || (sim && sim->verdict);
 }
 
 /// Learns the outcome, which takes requests of its own, and only then takes the subscriber into use.
@@ -264,11 +261,10 @@ std::optional<bool> GetFacilityState(const Lock& lock) {
     if (!error)
         return in.Ok() && state != 2 ? std::optional{state != 0} : std::nullopt;
 
-    const bool closed = lock.pinType == MBN_LOCK_PIN1 ? error == kErrorPinRequired || error == kErrorPukRequired
-                                                      : error == kErrorUnknown && FindLock(lock.pinType);
+    const bool closed = lock.pinType == MBN_LOCK_PIN1 ? error == kCmeSimPin || error == kCmeSimPuk
+                                                      : error == kCmeUnknown && FindLock(lock.pinType);
     if (closed) {
-        LOG_AS(kFunction, log::kInfo, "%s",
-               error == kErrorPukRequired ? "SIM PUK locked!!\n" : lock.closedText);
+        LOG_AS(kFunction, log::kInfo, "%s", error == kCmeSimPuk ? "SIM PUK locked!!\n" : lock.closedText);
         return true;
     }
     LOG_AS(kFunction, log::kWarning,

@@ -40,9 +40,9 @@ MbnResult RadioStatus(ErrorCode error) {
     switch (error) {
     case TRV_NO_ERRORS:
         return MBN_OK;
-    case CmeError(10):
+    case kCmeSimNotInserted:
         return E_MBN_SIM_NOT_INSERTED;
-    case CmeError(11):
+    case kCmeSimPin:
         return E_MBN_PIN_REQUIRED;
     default:
         return E_MBN_FAILURE;

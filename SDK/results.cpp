@@ -4,11 +4,12 @@
 
 #include "debuglog/log.h"
 #include "protocol/error_names.h"
+#include "protocol/sim_errors.h"
 
 namespace trv {
 namespace {
 
-/// The codes whose result is not E_MBN_FAILURE.
+/// The codes other than the SIM's whose result is not E_MBN_FAILURE.
 constexpr std::pair<ErrorCode, MbnResult> kResults[] = {
     {TRV_NO_ERRORS, MBN_OK},
     {TRV_NOT_IMPLEMENTED, E_NOTIMPL},
@@ -22,27 +23,27 @@ constexpr std::pair<ErrorCode, MbnResult> kResults[] = {
     {TRV_NOT_CONNECTED, E_MBN_NOT_CONNECTED},
     {TRV_ALREADY_CONNECTED_OR_CONNECTING, E_MBN_ALREADY_CONNECTED_OR_CONNECTING},
     {TRV_SM29_USER_AUTHENTICATION_FAILED, E_MBN_INCORRECT_PASSWORD},
-    {CmsError(330), E_MBN_SMSC_ADDRESS_UNKNOWN},
-    {CmeError(5), E_MBN_PIN_REQUIRED},
-    {CmeError(10), E_MBN_SIM_NOT_INSERTED},
-    {CmeError(11), E_MBN_PIN_REQUIRED},
-    {CmeError(12), E_MBN_PIN_REQUIRED},
-    {CmeError(13), E_MBN_SIM_FAILURE},
-    {CmeError(16), E_MBN_INCORRECT_PASSWORD},
-    {CmeError(17), E_MBN_PIN_REQUIRED},
-    {CmeError(18), E_MBN_PIN_REQUIRED},
-    {CmeError(21), E_MBN_INVALID_INDEX},
-    {CmeError(40), E_MBN_PIN_REQUIRED},
-    {CmeError(42), E_MBN_PIN_REQUIRED},
-    {CmeError(44), E_MBN_PIN_REQUIRED},
-    {CmeError(46), E_MBN_PIN_REQUIRED},
-    {CmeError(47), E_MBN_PIN_REQUIRED},
+    {kCmsSmscAddressUnknown, E_MBN_SMSC_ADDRESS_UNKNOWN},
+    {kCmeInvalidIndex, E_MBN_INVALID_INDEX},
+};
+
+constexpr std::pair<SimComplaint, MbnResult> kSimResults[] = {
+    {SimComplaint::NotInserted, E_MBN_SIM_NOT_INSERTED},
+    {SimComplaint::Failure, E_MBN_SIM_FAILURE},
+    {SimComplaint::CodeRequired, E_MBN_PIN_REQUIRED},
+    {SimComplaint::WrongCode, E_MBN_INCORRECT_PASSWORD},
 };
 
 MbnResult ResultOf(ErrorCode code) {
     for (const auto& [known, result] : kResults) {
         if (known == code)
             return result;
+    }
+    if (const SimError* sim = FindSimError(code)) {
+        for (const auto& [complaint, result] : kSimResults) {
+            if (complaint == sim->complaint)
+                return result;
+        }
     }
     return E_MBN_FAILURE;
 }

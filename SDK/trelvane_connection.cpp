@@ -9,6 +9,7 @@
 #include "SDK/packet_stream.h"
 #include "debuglog/log.h"
 #include "platform/process.h"
+#include "platform/product_settings.h"
 #include "platform/registry.h"
 #include "platform/shared_library.h"
 #include "platform/thread.h"
@@ -30,8 +31,8 @@ constexpr const char* kReceiveThread = "TrelvaneConnection::ReceiveCoreMessages"
 std::atomic<TrelvaneConnection*> g_opened{nullptr};
 
 uint16_t GetSocketPort() {
-    uint32_t port = kDefaultPort;
-    const os::RegistryStatus status = os::ReadRegistry(os::kProductKey, "Port", port);
+    uint32_t port = setting::Port.fallback;
+    const os::RegistryStatus status = os::ReadRegistry(os::kProductKey, setting::Port.name, port);
     if (!status) {
         if (status.keyOpened)
             LOG_AS("GetInteger", log::kError, "Failed to read from registry. Error %d", status.error);

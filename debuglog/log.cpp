@@ -1,6 +1,7 @@
 #include "debuglog/log.h"
 
 #include "platform/files.h"
+#include "platform/product_settings.h"
 #include "platform/registry.h"
 #include "platform/shared_library.h"
 #include "platform/text.h"
@@ -27,7 +28,8 @@ bool LoadDebugLog() {
         library = os::SharedLibrary{os::JoinPath(os::ModuleFolder(), name)};
     // The folder is read into 200 bytes with its NUL; one that does not fit is not used.
     constexpr size_t kMaxFolderUnits = 99;
-    if (std::u16string folder; !library && os::ReadRegistry(os::kProductKey, "TrelvanePath", folder) &&
+    if (std::u16string folder; !library &&
+                               os::ReadRegistry(os::kProductKey, setting::TrelvanePath.name, folder) &&
                                !folder.empty() && folder.size() <= kMaxFolderUnits)
         library = os::SharedLibrary{os::JoinPath(ToUtf8(folder), name)};
 

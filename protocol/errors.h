@@ -87,7 +87,29 @@ constexpr uint32_t ModuleErrorNumber(ErrorCode code) {
     return code & 0x0FFF;
 }
 
+// The module's errors that the system acts on, each with the meaning that 3GPP TS 27.007 gives its number.
+constexpr ErrorCode kCmePhSimPin = CmeError(5);
+constexpr ErrorCode kCmeSimNotInserted = CmeError(10);
+constexpr ErrorCode kCmeSimPin = CmeError(11);
+constexpr ErrorCode kCmeSimPuk = CmeError(12);
+constexpr ErrorCode kCmeSimFailure = CmeError(13);
+constexpr ErrorCode kCmeSimBusy = CmeError(14);
+constexpr ErrorCode kCmeSimWrong = CmeError(15);
+constexpr ErrorCode kCmeIncorrectPassword = CmeError(16);
+constexpr ErrorCode kCmeSimPin2 = CmeError(17);
+constexpr ErrorCode kCmeSimPuk2 = CmeError(18);
+constexpr ErrorCode kCmeInvalidIndex = CmeError(21);
+constexpr ErrorCode kCmeNetworkPin = CmeError(40);
+constexpr ErrorCode kCmeNetworkSubsetPin = CmeError(42);
+constexpr ErrorCode kCmeServiceProviderPin = CmeError(44);
+constexpr ErrorCode kCmeCorporatePin = CmeError(46);
+constexpr ErrorCode kCmeCorporatePuk = CmeError(47);
+constexpr ErrorCode kCmeUnknown = CmeError(100);
+/// Beyond the standard: the module refuses a query that it cannot answer in its present state.
+constexpr ErrorCode kCmeRefused = CmeError(263);
 /// The module's answer while the hardware switch holds its radio off.
 constexpr ErrorCode kErrorRadioSwitchedOff = CmeError(272);
+constexpr ErrorCode kCmsInvalidMemoryIndex = CmsError(321);
+constexpr ErrorCode kCmsSmscAddressUnknown = CmsError(330);
 
 }  // namespace trv

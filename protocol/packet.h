@@ -8,9 +8,6 @@
 
 namespace trv {
 
-/// Used by both sides when the setting `Port` is absent.
-constexpr uint16_t kDefaultPort = 16709;
-
 constexpr uint32_t kPacketMagic = 0x216A6548;  // "Hej!"
 constexpr size_t kPacketHeaderSize = 28;
 /// The most that the service takes, and the most that the client library takes.

@@ -1,8 +1,8 @@
 #include "Applications/bandcalm/client_api.h"
 
 #include "debuglog/log.h"
+#include "debuglog/logged_setting.h"
 #include "platform/files.h"
-#include "platform/registry.h"
 #include "platform/text.h"
 
 namespace trv {
@@ -10,19 +10,9 @@ namespace {
 
 /// Empty when it cannot be read.
 std::string getTrelvanePath() {
-    constexpr int kLogComponent = 16;
-    constexpr char16_t kName[] = u"TrelvanePath";
-    constexpr size_t kMaxBytes = 512;
-
-    std::u16string path;
-    const os::RegistryStatus status = os::ReadRegistry(os::kProductKey, Narrow(kName), path, kMaxBytes);
-    if (!status.keyOpened) {
-        LOG_ERROR("Failed to open registry (path %ls, var %ls). Error %d", Widen(os::kProductKey.path), kName,
-                  status.error);
-    } else if (!status) {
-        LOG_WARNING("Failed to read %S from registry. Error %d", kName, status.error);
-    }
-    return ToUtf8(path);
+    constexpr int kRegistryComponent = 16;
+    return ToUtf8(
+        ReadLoggedSetting("getTrelvanePath", kRegistryComponent, setting::TrelvanePath).value_or(u""));
 }
 
 os::SharedLibrary LoadFrom(const std::string& folder) {

@@ -4,6 +4,7 @@
 #include "SDK/trelvane_connection.h"
 #include "debuglog/log.h"
 #include "platform/files.h"
+#include "platform/product_settings.h"
 #include "platform/registry.h"
 #include "platform/shared_library.h"
 
@@ -14,7 +15,8 @@ constexpr const char* kFunction = "DllMain";
 
 void LogWhereTheLogCameFrom() {
     const std::string beside = os::JoinPath(os::ModuleFolder(), os::ProductLibraryFileName("NbxDebug"));
-    if (std::u16string path; !os::PathExists(beside) && os::ReadRegistry(os::kProductKey, "TrelvanePath", path))
+    if (std::u16string path;
+        !os::PathExists(beside) && os::ReadRegistry(os::kProductKey, setting::TrelvanePath.name, path))
         LOG_AS(kFunction, log::kInfo, "Debug logging setup (path \"%ls\")", path);
     else
         LOG_AS(kFunction, log::kInfo, "Debug logging setup (local dll)");

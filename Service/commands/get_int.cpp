@@ -73,7 +73,7 @@ private:
             LOG_WARNING("ConnectionState Mismatch. Trelvane thinks %d, Module says %d. Updating Trelvane.",
                         m_connectionWhenAsked, connection);
             state.TakeConnectionAnswer(connection, m_connectionWhenAsked);
-        } else if (state.IsBrisel() && FirstAtError() == CmeError(263)) {
+        } else if (state.IsBrisel() && FirstAtError() == kCmeRefused) {
             LOG_WARNING("Brisel Workaround: Says 263 on ENAP?. Take that as we are disconnected.");
             state.TakeConnectionAnswer(CONNECTION_DISCONNECTED, m_connectionWhenAsked);
             return SendIntResponse(context, CONNECTION_DISCONNECTED);

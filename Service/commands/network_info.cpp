@@ -72,8 +72,9 @@ public:
 
 private:
     CmdProcessResult Process(CommandContext& context) override {
+        // Clients have always been told this while the SIM's service profile has not been read.
         if (context.moduleState.GetCspPlmnModeState() == CModuleState::CSP_NOT_READ)
-            return Respond(context, CmeError(17), Words(0));
+            return Respond(context, kCmeSimPin2, Words(0));
         return Respond(context, TRV_NO_ERRORS, Words(context.moduleState.IsManualSelectionAllowed()));
     }
 };

@@ -103,10 +103,10 @@ private:
                                      ? NetworkAttempts(*m_info, m_type->counter, context.moduleState)
                                      : m_info->m_attempts[m_type->counter];
         ErrorCode result = GetAtCmd(0).m_nAtErrorCode;
-        if (result == CmeError(16)) {
+        if (result == kCmeIncorrectPassword) {
             LOG_WARNING("Brisel workaround. Answers CME 16 instead of CME 11 or CME 12");
-            result = CmeError(attempts > 0 ? 11 : 12);
-        } else if (result == CmeError(100) && m_type->IsNetworkLock()) {
+            result = attempts > 0 ? kCmeSimPin : kCmeSimPuk;
+        } else if (result == kCmeUnknown && m_type->IsNetworkLock()) {
             result = TRV_SIM_NETWORK_LOCK_TIMER;
         }
         return Respond(context, result, Words(attempts, m_info->m_attempts[PinInfo::Puk]));

@@ -8,6 +8,7 @@
 #include "Service/link/sim_files.h"
 #include "debuglog/log.h"
 #include "platform/text.h"
+#include "protocol/sim_errors.h"
 
 namespace trv {
 namespace {
@@ -60,12 +61,8 @@ void CModuleState::UpdateCPIN(SimLockState state) {
 }
 
 void CModuleState::UpdateCpinFromError(ErrorCode result) {
-    if (result == CmeError(10))
-        UpdateCPIN(SIM_NOT_INSERTED);
-    else if (result == CmeError(12))
-        UpdateCPIN(SIM_PUK);
-    else if (result == CmeError(13))
-        UpdateCPIN(SIM_FAILURE);
+    if (const SimError* known = FindSimError(result); known && known->afterCommand != SIM_UNKNOWN)
+        UpdateCPIN(known->afterCommand);
 }
 
 // The next SIM may lack these files, and must not inherit them.

@@ -1,6 +1,7 @@
 #include "Service/core/settings.h"
 
 #include "debuglog/log.h"
+#include "debuglog/logged_setting.h"
 #include "platform/registry.h"
 #include "platform/text.h"
 
@@ -72,17 +73,7 @@ bool CGlobalSettings::SetInteger64(std::string_view name, uint64_t value) {
 
 std::optional<std::u16string> CGlobalSettings::GetStringWithPath16(std::string_view key, std::string_view name,
                                                                    size_t maxBytes) {
-    std::u16string text;
-    const os::RegistryStatus status = os::ReadRegistry({key}, name, text, maxBytes);
-    if (!status.keyOpened)
-        LOG_ERROR("Failed to open registry (path %s, var %s). Error %d", key, name, status.error);
-    else if (WasRead("CGlobalSettings::GetStringWithPath16", name, status))
-        return text;
-    return std::nullopt;
-}
-
-std::optional<std::u16string> CGlobalSettings::GetString16(std::string_view name, size_t maxBytes) {
-    return GetStringWithPath16(kServiceKey, name, maxBytes);
+    return ReadLoggedSetting("CGlobalSettings::GetStringWithPath16", kLogComponent, key, name, maxBytes);
 }
 
 bool CGlobalSettings::SetString16(std::string_view name, std::u16string_view text) {
@@ -93,10 +84,6 @@ std::optional<std::string> CGlobalSettings::GetStringWithPath(std::string_view k
                                                               size_t maxBytes) {
     const auto text = GetStringWithPath16(key, name, maxBytes);
     return text ? std::optional{Narrow(*text)} : std::nullopt;
-}
-
-std::optional<std::string> CGlobalSettings::GetString(std::string_view name, size_t maxBytes) {
-    return GetStringWithPath(kServiceKey, name, maxBytes);
 }
 
 bool CGlobalSettings::SetString(std::string_view name, std::string_view text) {

@@ -1,7 +1,5 @@
 #pragma once
 
-#include <algorithm>
-#include <limits>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -9,54 +7,16 @@
 #include "Service/core/profiles/history.h"
 #include "Service/core/profiles/profile.h"
 #include "Service/link/transport.h"
+#include "platform/product_settings.h"
 #include "protocol/errors.h"
 #include "protocol/packet.h"
 
 namespace trv {
 
-inline constexpr std::string_view kServiceKeyPath = "Software\\Trelvane\\";
-
-/// A DWORD value. A read that fails, or a value outside `min` to `max`, gives `fallback`; with `clamp` a value
-/// outside gives the nearer limit instead.
-struct IntegerSetting {
-    std::string_view name;
-    int32_t fallback = 0;
-    int32_t min = std::numeric_limits<int32_t>::min();
-    int32_t max = std::numeric_limits<int32_t>::max();
-    bool clamp = false;
-    std::string_view key = kServiceKeyPath;
-
-    constexpr bool InRange(int32_t value) const { return value >= min && value <= max; }
-    constexpr int32_t Limited(int32_t value) const {
-        if (InRange(value))
-            return value;
-        return clamp ? std::clamp(value, min, max) : fallback;
-    }
-};
-
-/// A QWORD value; absent counts as 0.
-struct Integer64Setting {
-    std::string_view name;
-};
-
-/// An SZ value. `maxBytes` bounds the stored UTF-16 text with its terminator: 40 allows 19 characters. A longer
-/// text counts as absent, and gives `fallback`.
-struct TextSetting {
-    std::string_view name;
-    size_t maxBytes;
-    std::string_view key = kServiceKeyPath;
-    std::string_view fallback;
-};
-
-/// A MULTI_SZ value, read once. Where it has a default, that is a list of the one `fallback`.
-struct ListSetting {
-    std::string_view name;
-    std::string_view fallback;
-};
-
 /// The values that the service reads and writes, each with its type (the kind of setting), its default and its
 /// limits; docs/settings.md tells what they mean. Where an absent value is not applied at all, its users ask
-/// for it with CGlobalSettings::Read() and do nothing without it. The log library reads its own three.
+/// for it with CGlobalSettings::Read() and do nothing without it. The entries that other programs read too, and
+/// the log library's own three, are in platform/product_settings.h.
 namespace setting {
 
 inline constexpr std::string_view kDefaultsKey = "Software\\Trelvane\\DefaultValues\\";
@@ -64,13 +24,11 @@ inline constexpr std::string_view kDefaultsKey = "Software\\Trelvane\\DefaultVal
 inline constexpr std::string_view kWakeKey = "Software\\Velmark\\Nbx\\";
 
 // ---- Installation ----
-/// 255 characters for the profiles and the history, and 511 where the module upgrade looks for its files.
-inline constexpr TextSetting TrelvanePath{"TrelvanePath", 512};
-inline constexpr TextSetting UpgradeFolder{"TrelvanePath", 1024};
+/// `TrelvanePath` as the module upgrade reads it when it looks for its files: 511 characters.
+inline constexpr TextSetting UpgradeFolder{TrelvanePath.name, 1024};
 inline constexpr ListSetting MgmtDeviceList{"MgmtDeviceList"};
 inline constexpr ListSetting NdisDeviceList{"NdisDeviceList"};
 inline constexpr ListSetting GPSDeviceList{"GPSDeviceList"};
-inline constexpr IntegerSetting Port{"Port", kDefaultPort};
 inline constexpr IntegerSetting NCoreClients{"NCoreClients", 7, 1, 20, true};
 inline constexpr IntegerSetting StartupDelay{"StartupDelay", 0};
 inline constexpr TextSetting DriverVersion{"DriverVersion", 128, kServiceKeyPath, "Unknown"};
@@ -89,8 +47,9 @@ inline constexpr IntegerSetting AutoConnect{"AutoConnect", 0};
 /// Only 0 and 1 are copied to `AutoConnect`.
 inline constexpr IntegerSetting AutoConnectStartup{"AutoConnectStartup", 0, 0, 1};
 inline constexpr IntegerSetting DisableAutoConnect{"DisableAutoConnect", 0};
-inline constexpr IntegerSetting AllowAutoConnectAfterSleep{"AllowAutoConnectAfterSleep"};
-inline constexpr IntegerSetting AllowAutoConnectAfterHWRadioOff{"AllowAutoConnectAfterHWRadioOff"};
+/// Absent, they allow it: the check is skipped.
+inline constexpr IntegerSetting AllowAutoConnectAfterSleep{"AllowAutoConnectAfterSleep", 1};
+inline constexpr IntegerSetting AllowAutoConnectAfterHWRadioOff{"AllowAutoConnectAfterHWRadioOff", 1};
 inline constexpr IntegerSetting UseModuleRadioLogic{"UseModuleRadioLogic", 0};
 inline constexpr IntegerSetting DefaultUseModuleRadioLogic{.name = "UseModuleRadioLogic", .key = kDefaultsKey};
 /// 255 leaves the radio as it is, 4 switches it off, anything else powers the module down.
@@ -152,7 +111,6 @@ inline constexpr IntegerSetting WakeMethod{.name = "WakeMethod", .key = kWakeKey
 class CGlobalSettings {
 public:
     static constexpr std::string_view kServiceKey = kServiceKeyPath;
-    static constexpr std::string_view kDefaultsKey = setting::kDefaultsKey;
     static constexpr std::string_view kWakeKey = setting::kWakeKey;
     /// The `ShutdownCFUN` that leaves the radio as it is.
     static constexpr int32_t kKeepRadioAtShutdown = 255;
@@ -244,23 +202,15 @@ private:
     // By name, for the entries alone.
     static std::optional<int32_t> GetInteger(std::string_view key, std::string_view name);
     static bool SetInteger(std::string_view key, std::string_view name, int32_t value);
-    static std::optional<int32_t> GetIntegerValue(std::string_view name) {
-        return GetInteger(kServiceKey, name);
-    }
-    static bool SetIntegerValue(std::string_view name, int32_t value) {
-        return SetInteger(kServiceKey, name, value);
-    }
     static std::optional<uint64_t> GetInteger64(std::string_view name);
     static bool SetInteger64(std::string_view name, uint64_t value);
 
     // `maxBytes` bounds the stored UTF-16 text with its terminator: 40 allows 19 characters.
     static std::optional<std::u16string> GetStringWithPath16(std::string_view key, std::string_view name,
                                                              size_t maxBytes);
-    static std::optional<std::u16string> GetString16(std::string_view name, size_t maxBytes);
     static bool SetString16(std::string_view name, std::u16string_view text);
     static std::optional<std::string> GetStringWithPath(std::string_view key, std::string_view name,
                                                         size_t maxBytes);
-    static std::optional<std::string> GetString(std::string_view name, size_t maxBytes);
     static bool SetString(std::string_view name, std::string_view text);
 
     CGlobalSettings();

@@ -2,45 +2,43 @@
 
 #include "Service/link/at_text.h"
 #include "debuglog/log.h"
+#include "protocol/sim_errors.h"
 
 namespace trv {
 namespace {
 
 struct LockAnswer {
-    ErrorCode result;
     std::string_view text;
     SimLockState state;
 };
 // The second PIN guards nothing that the service needs.
 constexpr LockAnswer kLockAnswers[] = {
-    {TRV_NO_ERRORS, "READY", SIM_READY},
-    {TRV_NO_ERRORS, "SIM PIN", SIM_PIN},
-    {TRV_NO_ERRORS, "SIM PUK", SIM_PUK},
-    {TRV_NO_ERRORS, "SIM PIN2", SIM_READY},
-    {TRV_NO_ERRORS, "SIM PUK2", SIM_READY},
-    {TRV_NO_ERRORS, "PH-SIM PIN", SIM_PH_SIM_PIN},
-    {TRV_NO_ERRORS, "PH-NET PIN", SIM_PH_NET_PIN},
-    {TRV_NO_ERRORS, "PH-NETSUB PIN", SIM_PH_NETSUB_PIN},
-    {TRV_NO_ERRORS, "PH-SP PIN", SIM_PH_SP_PIN},
-    {TRV_NO_ERRORS, "PH-CORP PIN", SIM_PH_CORP_PIN},
-    {TRV_NO_ERRORS, "PH-ESL PIN", SIM_PH_ESL_PIN},
-    {TRV_NO_ERRORS, "BLOCKED", SIM_BLOCKED},
-    {CmeError(10), "", SIM_NOT_INSERTED},
-    {CmeError(13), "", SIM_FAILURE},
-    {CmeError(14), "", SIM_BUSY},
-    {CmeError(15), "", SIM_WRONG},
+    {"READY", SIM_READY},           {"SIM PIN", SIM_PIN},
+    {"SIM PUK", SIM_PUK},           {"SIM PIN2", SIM_READY},
+    {"SIM PUK2", SIM_READY},        {"PH-SIM PIN", SIM_PH_SIM_PIN},
+    {"PH-NET PIN", SIM_PH_NET_PIN}, {"PH-NETSUB PIN", SIM_PH_NETSUB_PIN},
+    {"PH-SP PIN", SIM_PH_SP_PIN},   {"PH-CORP PIN", SIM_PH_CORP_PIN},
+    {"PH-ESL PIN", SIM_PH_ESL_PIN}, {"BLOCKED", SIM_BLOCKED},
 };
+
+SimLockState StateOfAnswer(const std::optional<std::string>& text) {
+    for (const LockAnswer& answer : kLockAnswers) {
+        if (answer.text == text)
+            return answer.state;
+    }
+    return SIM_UNKNOWN;
+}
+
+/// Whatever its kind, the module's error is taken by its number.
+SimLockState StateOfError(ErrorCode error) {
+    const SimError* known = FindSimError(IsModuleError(error) ? CmeError(ModuleErrorNumber(error)) : error);
+    return known ? known->whenQueried : SIM_UNKNOWN;
+}
 
 }  // namespace
 
 AtParseResult CAtCmdSysGetSimLock::OnFinalResult(ModuleModel& module) {
-    const ErrorCode result =
-        IsModuleError(m_nAtErrorCode) ? CmeError(ModuleErrorNumber(m_nAtErrorCode)) : m_nAtErrorCode;
-    SimLockState state = SIM_UNKNOWN;
-    for (const LockAnswer& answer : kLockAnswers) {
-        if (answer.result == result && (!IsOk() || answer.text == m_answer))
-            state = answer.state;
-    }
+    const SimLockState state = IsOk() ? StateOfAnswer(m_answer) : StateOfError(m_nAtErrorCode);
     m_value = state;
     module.UpdateCPIN(state);
     return AT_PARSE_DONE;

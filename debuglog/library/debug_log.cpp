@@ -5,6 +5,7 @@
 
 #include "platform/clock.h"
 #include "platform/process.h"
+#include "platform/product_settings.h"
 #include "platform/registry.h"
 #include "platform/text.h"
 #include "platform/unique.h"
@@ -58,11 +59,13 @@ std::string OneLine(std::string_view message) {
 DebugLog::DebugLog() {
     uint32_t outputs = 0;
     uint32_t levels = 0;
-    os::ReadRegistry(os::kProductKey, "Nbx_DbgLogEn", outputs);
-    os::ReadRegistry(os::kProductKey, "Nbx_DbgLogLevel", levels);
+    os::ReadRegistry(os::kProductKey, setting::Nbx_DbgLogEn.name, outputs);
+    os::ReadRegistry(os::kProductKey, setting::Nbx_DbgLogLevel.name, levels);
 
     std::u16string path;
-    if ((outputs & kToFile) && os::ReadRegistry(os::kProductKey, "Nbx_DbgLogFile", path, 200) &&
+    if ((outputs & kToFile) &&
+        os::ReadRegistry(os::kProductKey, setting::Nbx_DbgLogFile.name, path,
+                         setting::Nbx_DbgLogFile.maxBytes) &&
         !path.empty()) {
         m_file = os::AppendFile::Open(ToUtf8(path));
         if (!m_file)

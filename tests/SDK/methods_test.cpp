@@ -268,6 +268,54 @@ TEST_F(Methods, APinOperationCompletesExactlyOnce) {
     EXPECT_THAT(journal.Lines(), IsEmpty());
 }
 
+// Each row is one module error as the ready state, the usual result mapping and a PIN's completion take it; a
+// verdict on the code makes the PIN object read the SIM's state back.
+TEST_F(Methods, ASimErrorMeansTheSameToEveryObject) {
+    struct Case {
+        ErrorCode error;
+        const char* ready;
+        MbnResult result;
+        bool verdict;
+    };
+    IMbnInterface* device = IMbnInterfaceGetInstance();
+    const auto pin = NewPin(MBN_LOCK_PIN1);
+    journal.Subscribe({MBN_EVENT_TYPE_PIN_EVENTS});
+    for (const auto& [error, ready, result, verdict] : {
+             Case{CmeError(0), "0", E_MBN_FAILURE, false},
+             {CmeError(5), "0", E_MBN_PIN_REQUIRED, false},
+             {CmeError(10), "2", E_MBN_SIM_NOT_INSERTED, true},
+             {CmeError(11), "0", E_MBN_PIN_REQUIRED, true},
+             {CmeError(12), "0", E_MBN_PIN_REQUIRED, true},
+             {CmeError(13), "3", E_MBN_SIM_FAILURE, true},
+             {CmeError(14), "4", E_MBN_FAILURE, false},
+             {CmeError(15), "3", E_MBN_FAILURE, false},
+             {CmeError(16), "0", E_MBN_INCORRECT_PASSWORD, true},
+             {CmeError(17), "0", E_MBN_PIN_REQUIRED, true},
+             {CmeError(18), "0", E_MBN_PIN_REQUIRED, true},
+             {CmeError(19), "0", E_MBN_FAILURE, false},
+             {CmeError(21), "0", E_MBN_INVALID_INDEX, false},
+             {CmeError(40), "0", E_MBN_PIN_REQUIRED, false},
+             {CmeError(47), "0", E_MBN_PIN_REQUIRED, false},
+             {CmeError(100), "0", E_MBN_FAILURE, true},
+             {CmsError(10), "0", E_MBN_FAILURE, false},
+             {CmsError(330), "0", E_MBN_SMSC_ADDRESS_UNKNOWN, false},
+         }) {
+        server->Fail(200, error);
+        EXPECT_EQ(out(device->GetReadyState(out[0])), ready) << error;
+        server->Fail(7, error);
+        EXPECT_EQ(out(IMbnInterfaceGetInstanceEx_3()->GetHardwareVersion(out[0])), Failure(result)) << error;
+        Requests();
+
+        server->Answer(201, Words(1, 10), error);
+        if (verdict)
+            server->Answer(200, Words(6));
+        const std::string completion = journal.Completion(pin->Enter(T("1234"), id));
+        EXPECT_EQ(Requests().size(), verdict ? 2u : 1u) << error;
+        EXPECT_TRUE(verdict || completion.starts_with("1 Enter 81700002 ")) << error << " " << completion;
+    }
+    journal.UnsubscribeAll();
+}
+
 TEST_F(Methods, ThePinStateCompletesExactlyOnce) {
     const auto manager = Own(IMbnPinManagerGetNew());
     journal.Subscribe({MBN_EVENT_TYPE_PIN_MANAGER_EVENTS});

@@ -4,8 +4,10 @@
 
 #include <algorithm>
 #include <cstring>
+#include <sstream>
 
 #include "debuglog/log.h"
+#include "debuglog/logged_setting.h"
 #include "tests/support/test_pc.h"
 
 namespace trv {
@@ -98,6 +100,30 @@ TEST_F(Log, ACountOutOfRangeMeansFullAndSilencesOnlyTheSharedLog) {
 
     const DebugLog anotherProcess;
     EXPECT_EQ(used, 0u);
+}
+
+// The service and a host helper read their settings through it, each under its own name and component.
+TEST_F(Log, ASettingThatCannotBeReadSaysWhyUnderItsReader) {
+    Configure(1);
+    pc.Set("TrelvanePath", "C:\\Trelvane");
+    pc.Set("Long", std::string(256, 'x'));
+    ASSERT_TRUE(LoadDebugLog());
+    EXPECT_EQ(ReadLoggedSetting("getTrelvanePath", 16, setting::TrelvanePath), u"C:\\Trelvane");
+    EXPECT_EQ(ReadLoggedSetting("g", 16, "Software\\Absent\\", "TrelvanePath", 512), std::nullopt);
+    EXPECT_EQ(ReadLoggedSetting("s", 0, setting::TrelvanePath.key, "Missing", 512), std::nullopt);
+    EXPECT_EQ(ReadLoggedSetting("s", 0, setting::TrelvanePath.key, "Long", 512), std::nullopt);
+    EXPECT_EQ(ReadLoggedSetting("s", 0, setting::TrelvanePath.key, "Long", 514), std::u16string(256, u'x'));
+    EXPECT_TRUE(UnloadDebugLog());
+
+    std::vector<std::string> lines;
+    std::istringstream log{pc.Read("log")};
+    for (std::string line; std::getline(log, line);)
+        lines.push_back(line.substr(line.find('\t', line.find('\t') + 1) + 1));
+    EXPECT_THAT(lines,
+                testing::ElementsAre(
+                    "32\t16\tg\tFailed to open registry (path Software\\Absent\\, var TrelvanePath). Error 2\r",
+                    "16\t0\ts\tFailed to read Missing from registry. Error 2\r",
+                    "16\t0\ts\tFailed to read Long from registry. Error 234\r"));
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include <dlfcn.h>
 
 #include "SDK/library/lifetime.h"
+#include "platform/product_settings.h"
 #include "platform/registry.h"
 
 namespace {
@@ -20,7 +21,7 @@ const struct Lifetime {
         // Statics end in reverse order, and those behind the settings have to outlive the thread that reads
         // them.
         uint32_t port = 0;
-        trv::os::ReadRegistry(trv::os::kProductKey, "Port", port);
+        trv::os::ReadRegistry(trv::os::kProductKey, trv::setting::Port.name, port);
         trv::AttachLibrary(linked);
     }
     ~Lifetime() { trv::DetachLibrary(linked, false); }

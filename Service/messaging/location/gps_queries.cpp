@@ -16,8 +16,6 @@
 namespace trv {
 namespace {
 
-constexpr int32_t kSupportQueryRefused = 263;
-
 Bytes PositionPayload(const GpsPosition& position) {
     return PayloadWriter{}
         .U64(std::bit_cast<uint64_t>(position.latitude))
@@ -166,7 +164,7 @@ public:
 
     void AtResult(CAtCmd& atCmd) override {
         const ErrorCode result = atCmd.m_nAtErrorCode;
-        if (IsModuleError(result) && ModuleErrorNumber(result) == kSupportQueryRefused)
+        if (IsModuleError(result) && ModuleErrorNumber(result) == ModuleErrorNumber(kCmeRefused))
             m_refused = true;
         CCmd::AtResult(atCmd);
     }

@@ -13,8 +13,6 @@
 namespace trv {
 namespace {
 
-constexpr ErrorCode kInvalidMemoryIndex = CmsError(321);
-
 Bytes SmsPduMessageRecord(const CPduEntry& entry, uint32_t indexWord) {
     return PayloadWriter{}.U32(indexWord).I32(entry.status).I32(entry.length).Text(entry.text).Take();
 }
@@ -91,7 +89,7 @@ protected:
         const bool nothingRead = !result && payload.empty();
         if (CmdId() != TRV_EVENT_NEW_SMS_PDU && CmdId() != TRV_EVENT_NEW_SMS_MSG)
             Respond(context, nothingRead ? TRV_NO_VALID_DATA : result, std::move(payload));
-        else if (!nothingRead && result != kInvalidMemoryIndex)
+        else if (!nothingRead && result != kCmsInvalidMemoryIndex)
             SendAsEvent(context, result, std::move(payload));
     }
 

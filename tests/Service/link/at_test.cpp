@@ -185,6 +185,44 @@ TEST_F(AtHandler, AnAnswerThatIsTakenAfterTheModulesLossIsNotHeldAgainstTheNextM
     EXPECT_EQ(state.GetCpinState(), SIM_UNKNOWN);
 }
 
+// The query's answer says what the SIM is; another SIM command's error says only what it is sure of, and
+// otherwise leaves the state that the query found.
+TEST_F(AtHandler, ASimErrorTellsTheSimsState) {
+    struct Case {
+        ErrorCode error;
+        SimLockState asAnswer, afterCommand;
+    };
+    for (const auto& [error, asAnswer, afterCommand] : {
+             Case{CmeError(5), SIM_UNKNOWN, SIM_READY},
+             {CmeError(10), SIM_NOT_INSERTED, SIM_NOT_INSERTED},
+             {CmeError(11), SIM_UNKNOWN, SIM_READY},
+             {CmeError(12), SIM_UNKNOWN, SIM_PUK},
+             {CmeError(13), SIM_FAILURE, SIM_FAILURE},
+             {CmeError(14), SIM_BUSY, SIM_READY},
+             {CmeError(15), SIM_WRONG, SIM_READY},
+             {CmeError(16), SIM_UNKNOWN, SIM_READY},
+             {CmeError(17), SIM_UNKNOWN, SIM_READY},
+             {CmeError(18), SIM_UNKNOWN, SIM_READY},
+             {CmeError(100), SIM_UNKNOWN, SIM_READY},
+             {CmsError(10), SIM_NOT_INSERTED, SIM_READY},
+             {TRV_AT_ERROR, SIM_UNKNOWN, SIM_READY},
+         }) {
+        const auto number = std::to_string(ModuleErrorNumber(error));
+        const std::string answer = error == TRV_AT_ERROR ? "ERROR"
+                                   : IsModuleError(error) && error == CmeError(ModuleErrorNumber(error))
+                                       ? "+CME ERROR: " + number
+                                       : "+CMS ERROR: " + number;
+        CAtCmdSysGetSimLock ready, failed;
+        Exchange(ready, "+CPIN: READY\r\nOK\r\n");
+        Exchange(failed, answer + "\r\n");
+        EXPECT_EQ(state.GetCpinState(), asAnswer) << answer;
+
+        Exchange(ready, "+CPIN: READY\r\nOK\r\n");
+        state.UpdateCpinFromError(error);
+        EXPECT_EQ(state.GetCpinState(), afterCommand) << answer;
+    }
+}
+
 TEST_F(AtHandler, AnOverlongLocationAreaIsNotTakenForTheCell) {
     CAtCmdCGREG query;
     Exchange(query, "+CGREG: 2,1,\"ABCDE\",\"1234\"\r\nOK\r\n");
