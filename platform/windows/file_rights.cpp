@@ -1,7 +1,7 @@
-#include "platform/file_rights.h"
+#include "platform/windows/file_rights.h"
 
+#include "platform/file_rights.h"
 #include "platform/format.h"
-#include "platform/windows/win32.h"
 
 #include <aclapi.h>
 #include <sddl.h>
@@ -100,6 +100,22 @@ std::optional<std::string> WhoElseMayWrite(const ACL& list) {
 
 }  // namespace
 
+std::optional<std::string> WhyOthersMayChange(PSECURITY_DESCRIPTOR descriptor) {
+    PSID owner = nullptr;
+    BOOL defaulted = FALSE;
+    if (!GetSecurityDescriptorOwner(descriptor, &owner, &defaulted))
+        return Unexaminable(GetLastError());
+    if (!owner || !IsTrusted(owner))
+        return "is owned by " + (owner ? TextOf(owner) : std::string{"nobody"});
+    BOOL present = FALSE;
+    ACL* list = nullptr;
+    if (!GetSecurityDescriptorDacl(descriptor, &present, &list, &defaulted))
+        return Unexaminable(GetLastError());
+    if (!present || !list)
+        return "has no access list, so that anyone may write to it";
+    return WhoElseMayWrite(*list);
+}
+
 std::optional<std::string> WhyOthersMayChange(const std::string& path, LinkAtPath link) {
     std::wstring wide = ToWide(path);
     const DWORD attributes = GetFileAttributesW(wide.c_str());
@@ -108,19 +124,13 @@ std::optional<std::string> WhyOthersMayChange(const std::string& path, LinkAtPat
     if (link == LinkAtPath::Refuse && (attributes & FILE_ATTRIBUTE_REPARSE_POINT))
         return "is a link to elsewhere";
 
-    PSID owner = nullptr;
-    ACL* list = nullptr;
     LocalMemory descriptor;
     const DWORD error = GetNamedSecurityInfoW(wide.data(), SE_FILE_OBJECT,
-                                              OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION, &owner,
-                                              nullptr, &list, nullptr, descriptor.Put());
+                                              OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION, nullptr,
+                                              nullptr, nullptr, nullptr, descriptor.Put());
     if (error != ERROR_SUCCESS)
         return Unexaminable(error);
-    if (!owner || !IsTrusted(owner))
-        return "is owned by " + (owner ? TextOf(owner) : std::string{"nobody"});
-    if (!list)
-        return "has no access list, so that anyone may write to it";
-    return WhoElseMayWrite(*list);
+    return WhyOthersMayChange(descriptor.Get());
 }
 
 TrustedFolder MakeTrustedFolder(const std::string& path) {
