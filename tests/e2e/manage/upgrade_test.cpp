@@ -155,7 +155,8 @@ TEST_F(Upgrade, TheQuestionForInformationIsAlwaysAnswered) {
 /// A way to let others than root and the service's own user change the package, and what the log says of it.
 struct Exposure {
     const char* what;
-    std::function<void(const std::string& package)> expose;
+    /// 0 when it worked, as the system's calls answer.
+    std::function<int(const std::string& package)> expose;
     const char* line;
 };
 
@@ -176,7 +177,7 @@ struct UntrustedUpgrade : Upgrade {
         };
         for (const auto& [what, expose, line] : cases) {
             place();
-            expose(package);
+            ASSERT_EQ(expose(package), 0) << what;
             EXPECT_EQ(client.Request(kGetInfo).ErrorCode, TRV_INTERNAL_ERROR) << what;
             EXPECT_EQ(CountInLog(line), 1u) << what;
         }
@@ -193,17 +194,17 @@ struct UntrustedUpgrade : Upgrade {
 TEST_F(UntrustedUpgrade, LoadsNoPackageThatOtherUsersMayChange) {
     const std::string folder = pc.Path("other");
     ExpectOnlyTheUnchangedPackageToLoad({
-        {"a folder for every user", [&](auto&) { chmod(folder.c_str(), 0777); },
+        {"a folder for every user", [&](auto&) { return chmod(folder.c_str(), 0777); },
          "since its folder can be written by every user;"},
-        {"a folder of a group", [&](auto&) { chmod(folder.c_str(), 0775); },
+        {"a folder of a group", [&](auto&) { return chmod(folder.c_str(), 0775); },
          "since its folder can be written by group"},
-        {"a package for every user", [](auto& package) { chmod(package.c_str(), 0646); },
+        {"a package for every user", [](auto& package) { return chmod(package.c_str(), 0646); },
          "since it can be written by every user;"},
         {"a link to a package elsewhere",
          [&](auto& package) {
              pc.Write("elsewhere/Quarlink.so", os::ReadFile(package).value());
              os::RemoveFile(package);
-             symlink(pc.Path("elsewhere/Quarlink.so").c_str(), package.c_str());
+             return symlink(pc.Path("elsewhere/Quarlink.so").c_str(), package.c_str());
          },
          "since it is a link to elsewhere;"},
     });
@@ -214,9 +215,9 @@ TEST_F(UntrustedUpgrade, LoadsNoPackageThatAnotherUserOwns) {
         GTEST_SKIP() << "Only root can give a file to another user.";
     const std::string folder = pc.Path("other");
     ExpectOnlyTheUnchangedPackageToLoad({
-        {"another's package", [](auto& package) { chown(package.c_str(), kOtherUser, kOtherUser); },
+        {"another's package", [](auto& package) { return chown(package.c_str(), kOtherUser, kOtherUser); },
          "since it is owned by user 65534;"},
-        {"another's folder", [&](auto&) { chown(folder.c_str(), kOtherUser, kOtherUser); },
+        {"another's folder", [&](auto&) { return chown(folder.c_str(), kOtherUser, kOtherUser); },
          "since its folder is owned by user 65534;"},
     });
 }
