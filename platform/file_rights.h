@@ -29,9 +29,10 @@ struct TrustedFolder {
     std::string refusal;
 };
 
-/// Makes the folder, whose parent has to exist, with rights for the trusted accounts only (and the files that
-/// are made in it inherit them). One that is there already is used only when it is a folder of its own, not a
-/// link or reparse point, and one of the trusted accounts owns it.
+/// Makes the folder, whose parent has to exist, with rights for the system and the administrators only (and the
+/// files that are made in it inherit them; on the stand-in PC, for this process's user only). One that is there
+/// already is used only when it is a folder of its own, not a link or reparse point, and one of the trusted
+/// accounts owns it.
 TrustedFolder MakeTrustedFolder(const std::string& path);
 
 }  // namespace trv::os
