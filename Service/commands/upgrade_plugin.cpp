@@ -1,8 +1,11 @@
 #include "Service/commands/upgrade_plugin.h"
 
+#include <tuple>
+
 #include "Service/core/upgrade_watch.h"
 #include "Service/link/crash_dump.h"
 #include "debuglog/log.h"
+#include "platform/file_rights.h"
 #include "platform/files.h"
 #include "platform/process.h"
 #include "platform/text.h"
@@ -55,6 +58,19 @@ UpgradePlugin::LoadResult UpgradePlugin::SetupDllFunctions() {
     if (!os::PathExists(*path)) {
         LOG_INFO("Could not find upgrade dll (%S)", shown);
         return NoPackage;
+    }
+
+    // The service runs with the system's rights: whoever may change the package, or put another in its place,
+    // would have their code run with them.
+    for (const auto& [what, checked, link] : {std::tuple{"it", *path, os::LinkAtPath::Refuse},
+                                              {"its folder", os::FolderOf(*path), os::LinkAtPath::Follow}}) {
+        if (const auto why = os::WhyOthersMayChange(checked, link)) {
+            LOG_ERROR(
+                "Upgrade dll (%S) not loaded, since %s %s; only the system and the administrators may be "
+                "able to change it",
+                shown, what, *why);
+            return Invalid;
+        }
     }
 
     m_library = os::SharedLibrary{*path};

@@ -10,7 +10,9 @@
 #include "Service/messaging/location/long_term_orbits.h"
 #include "debuglog/log.h"
 #include "platform/clock.h"
+#include "platform/file_rights.h"
 #include "platform/files.h"
+#include "platform/process.h"
 
 namespace trv {
 namespace {
@@ -135,9 +137,10 @@ private:
         m_orbits = make ? make() : nullptr;
         if (!m_orbits)
             return "Failed to download LTO file";
-        const std::string folder = os::JoinPath(os::CommonAppDataFolder(), "Trelvane");
-        os::CreateFolders(folder);
-        const std::string path = os::JoinPath(folder, "lto.dat");
+        const auto file = LtoFilePath();
+        if (!file)
+            return "Failed to download LTO file";
+        const std::string& path = *file;
 
         // The downloads hold up the core thread, but they are not the module's fault: they do not count
         // against the time that the module has for its answers.
@@ -221,6 +224,25 @@ private:
 };
 
 }  // namespace
+
+std::optional<std::string> LtoFilePath() {
+    const std::string data = os::CommonAppDataFolder();
+    if (data.empty() || !os::CreateFolders(data)) {
+        LOG_ERROR("Could not find the common application data folder (%s)", data);
+        return std::nullopt;
+    }
+    // Whoever made the folder, or a link in its place, would choose what the service writes and deletes.
+    const std::string folder = os::JoinPath(data, "Trelvane");
+    const os::TrustedFolder made = os::MakeTrustedFolder(folder);
+    if (!made.usable) {
+        if (made.refusal.empty())
+            LOG_ERROR("Could not create the folder %s, error = %d", folder, os::LastError());
+        else
+            LOG_ERROR("The folder %s is not used, since it %s", folder, made.refusal);
+        return std::nullopt;
+    }
+    return os::JoinPath(folder, "lto.dat");
+}
 
 LongTermOrbitServices& GetLongTermOrbitServices() {
     static LongTermOrbitServices services;

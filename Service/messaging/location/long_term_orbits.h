@@ -65,4 +65,8 @@ struct LongTermOrbitServices {
 
 LongTermOrbitServices& GetLongTermOrbitServices();
 
+/// "lto.dat" in the service's folder of the common application data. The folder is made when it is missing,
+/// for the system and the administrators only; nothing when it cannot be made or is not the service's own.
+std::optional<std::string> LtoFilePath();
+
 }  // namespace trv

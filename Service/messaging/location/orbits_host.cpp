@@ -58,10 +58,6 @@ std::optional<lto::KeyMaterial> KeysOfSettings() {
     return keys;
 }
 
-std::string LtoFilePath() {
-    return os::JoinPath(os::JoinPath(os::CommonAppDataFolder(), "Trelvane"), "lto.dat");
-}
-
 /// The two timers of the LTO cycle. A mode change and the service's stop end them without queuing anything.
 class RefreshTimers final : public Monitor {
 public:
@@ -142,7 +138,9 @@ private:
         const uint32_t start = os::TickCount();
         int32_t week = 0;
         int32_t timeOfWeek = 0;
-        const bool prepared = m_orbits.GetGPSTime(week, timeOfWeek) && m_orbits.ConvLtoData(LtoFilePath());
+        const bool timed = m_orbits.GetGPSTime(week, timeOfWeek);
+        const auto file = timed ? LtoFilePath() : std::nullopt;
+        const bool prepared = file && m_orbits.ConvLtoData(*file);
         m_timeoutMs = kUploadTimeoutMs + (os::TickCount() - start);
         if (!prepared) {
             context.moduleState.UpdateAgpsStatus(9);
@@ -198,7 +196,8 @@ bool LongTermOrbits::GetLtoFile(const std::string& path, const std::string& url)
         LOG_AS(kName, log::kError, "ALERT: %s", error);
         return false;
     }
-    const os::Replacement written = os::ReplaceFileContent(path, result.body);
+    const os::Replacement written =
+        os::ReplaceFileContent(path, result.body, os::FileAccess::AdministratorsOnly);
     if (!written.opened)
         LOG_AS(kName, log::kError, "LTO input data file can't be opened (LtoIn.dat)");
     else if (!written.replaced)

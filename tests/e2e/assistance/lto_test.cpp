@@ -1,6 +1,9 @@
 // LTO starts: the orbit file, the time and the cell's position for the module, the refresh of both, and the
 // fall back to standalone when the preparation fails.
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "platform/files.h"
 #include "platform/format.h"
 #include "platform/registry.h"
@@ -199,6 +202,44 @@ TEST_F(Lto, TellsAFileThatCouldNotBeWrittenFromOneThatCouldNotBeMade) {
     EXPECT_EQ(StartLto(), TRV_INTERNAL_ERROR);
     EXPECT_EQ(CountInLog("\tLTO input data file can't be opened (LtoIn.dat)"), 1u);
     EXPECT_EQ(CountInLog("WriteFile error"), 1u);
+}
+
+TEST_F(Lto, WritesOnlyIntoAFolderOfItsOwnThatOnlyItMayOpen) {
+    Start();
+    const std::string folder = pc.Path("ProgramData/Trelvane");
+    ASSERT_TRUE(os::CreateFolders(pc.Path("ProgramData")) && os::CreateFolders(pc.Path("elsewhere")));
+    ASSERT_EQ(symlink(pc.Path("elsewhere").c_str(), folder.c_str()), 0);
+    EXPECT_EQ(StartLto(), TRV_INTERNAL_ERROR);
+    EXPECT_EQ(CountInLog("ProgramData/Trelvane is not used, since it is a link to elsewhere"), 1u);
+    EXPECT_EQ(web.Requests("/lto.dat"), 0u);
+    EXPECT_FALSE(os::PathExists(pc.Path("elsewhere/lto.dat")));
+
+    ASSERT_EQ(unlink(folder.c_str()), 0);
+    Advance(16000);  // past the guard against starts in quick succession
+    EXPECT_EQ(StartLto(), TRV_NO_ERRORS);
+    EXPECT_EQ(Stored(), good);
+    struct stat made {};
+    struct stat file {};
+    ASSERT_TRUE(lstat(folder.c_str(), &made) == 0 && stat((folder + "/lto.dat").c_str(), &file) == 0);
+    EXPECT_TRUE(S_ISDIR(made.st_mode));
+    EXPECT_EQ(made.st_mode & 07777, 0700u);
+    EXPECT_EQ(file.st_mode & 07777, 0600u);
+}
+
+TEST_F(Lto, UsesNoFolderThatAnotherUserMadeFirst) {
+    if (geteuid() != 0)
+        GTEST_SKIP() << "Only root can give a folder to another user.";
+    Start();
+    const std::string folder = pc.Path("ProgramData/Trelvane");
+    ASSERT_TRUE(os::CreateFolders(folder));
+    ASSERT_EQ(chmod(folder.c_str(), 0777), 0);
+    ASSERT_EQ(chown(folder.c_str(), 65534, 65534), 0);
+    pc.Write("ProgramData/Trelvane/lto.dat", "theirs");
+    EXPECT_EQ(StartLto(), TRV_INTERNAL_ERROR);
+    EXPECT_EQ(CountInLog("ProgramData/Trelvane is not used, since it is owned by user 65534"), 1u);
+    EXPECT_EQ(web.Requests("/lto.dat"), 0u);
+    EXPECT_EQ(Stored(), "theirs");
+    EXPECT_EQ(Receiver()->ephemerides, 0);
 }
 
 TEST_F(Lto, FallsBackToStandaloneWhenARefreshCannotBePrepared) {

@@ -1,7 +1,10 @@
 #include "tests/upgrade_package/upgrade_test.h"
 
+#include <unistd.h>
+
 #include "platform/format.h"
 #include "platform/registry.h"
+#include "platform/text.h"
 
 namespace trv::test {
 namespace {
@@ -147,6 +150,76 @@ TEST_F(Upgrade, TheQuestionForInformationIsAlwaysAnswered) {
     const uint32_t lost = client.Send(kGetInfo);
     AdvanceUntil([&] { return client.HasResponse(lost); });
     EXPECT_EQ(client.WaitForResponse(lost).ErrorCode, TRV_INTERNAL_ERROR);
+}
+
+/// A way to let others than root and the service's own user change the package, and what the log says of it.
+struct Exposure {
+    const char* what;
+    /// 0 when it worked, as the system's calls answer.
+    std::function<int(const std::string& package)> expose;
+    const char* line;
+};
+
+/// The user that the files of the root-only cases are given to.
+constexpr uid_t kOtherUser = 65534;
+
+struct UntrustedUpgrade : Upgrade {
+    /// Each case in turn on a fresh package that the watch does not see, and then that package unchanged.
+    void ExpectOnlyTheUnchangedPackageToLoad(const std::vector<Exposure>& cases) {
+        StartWithModem();
+        pc.Set("TrelvanePath", pc.Path("other"));
+        const std::string package = pc.Path("other/Quarlink.so");
+        const auto place = [&] {
+            os::RemoveFile(package);
+            pc.Write("other/Quarlink.so", os::ReadFile(LinuxBinary("TestUpgradePackage.so")).value());
+            ASSERT_EQ(chmod(pc.Path("other").c_str(), 0755), 0);
+            ASSERT_EQ(chown(pc.Path("other").c_str(), geteuid(), getegid()), 0);
+        };
+        for (const auto& [what, expose, line] : cases) {
+            place();
+            ASSERT_EQ(expose(package), 0) << what;
+            EXPECT_EQ(client.Request(kGetInfo).ErrorCode, TRV_INTERNAL_ERROR) << what;
+            EXPECT_EQ(CountInLog(line), 1u) << what;
+        }
+        EXPECT_EQ(CountInLog("only the system and the administrators may be able to change it"), cases.size());
+        place();
+        const Received info = client.Request(kGetInfo);
+        EXPECT_EQ(info.ErrorCode, TRV_NO_ERRORS);
+        PayloadReader reader{info.payload};
+        reader.Raw(8);  // the type and the state
+        EXPECT_EQ(ToUtf8(reader.Text16()), "K9000") << "the package gave the model";
+    }
+};
+
+TEST_F(UntrustedUpgrade, LoadsNoPackageThatOtherUsersMayChange) {
+    const std::string folder = pc.Path("other");
+    ExpectOnlyTheUnchangedPackageToLoad({
+        {"a folder for every user", [&](auto&) { return chmod(folder.c_str(), 0777); },
+         "since its folder can be written by every user;"},
+        {"a folder of a group", [&](auto&) { return chmod(folder.c_str(), 0775); },
+         "since its folder can be written by group"},
+        {"a package for every user", [](auto& package) { return chmod(package.c_str(), 0646); },
+         "since it can be written by every user;"},
+        {"a link to a package elsewhere",
+         [&](auto& package) {
+             pc.Write("elsewhere/Quarlink.so", os::ReadFile(package).value());
+             os::RemoveFile(package);
+             return symlink(pc.Path("elsewhere/Quarlink.so").c_str(), package.c_str());
+         },
+         "since it is a link to elsewhere;"},
+    });
+}
+
+TEST_F(UntrustedUpgrade, LoadsNoPackageThatAnotherUserOwns) {
+    if (geteuid() != 0)
+        GTEST_SKIP() << "Only root can give a file to another user.";
+    const std::string folder = pc.Path("other");
+    ExpectOnlyTheUnchangedPackageToLoad({
+        {"another's package", [](auto& package) { return chown(package.c_str(), kOtherUser, kOtherUser); },
+         "since it is owned by user 65534;"},
+        {"another's folder", [&](auto&) { return chown(folder.c_str(), kOtherUser, kOtherUser); },
+         "since its folder is owned by user 65534;"},
+    });
 }
 
 TEST_F(Upgrade, RequestsNeedAVerdictAndAModuleThatReportsUpgrades) {
