@@ -55,7 +55,7 @@ public:
           m_connect(connect),
           m_useSecondaryApn(useSecondaryApn),
           m_retriesLeft(connect ? 12 : 0) {}
-    const char* GetName() const override { return "CCmdConnect"; }
+    const CmdKind& Kind() const override { return kind::kConnect; }
 
 private:
     CmdProcessResult SetupCmd(CommandContext& context) override {
@@ -226,7 +226,7 @@ ErrorCode CauseOf(std::string_view report) {
 class CCmdSystemConnection final : public CCmd {
 public:
     CCmdSystemConnection(ConnectionState now, ConnectionState before) : m_now(now), m_before(before) {}
-    const char* GetName() const override { return "CCmdSystemConnection"; }
+    const CmdKind& Kind() const override { return kind::kSystemConnection; }
 
 private:
     /// At 250 ms each, about 20 s.

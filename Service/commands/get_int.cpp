@@ -14,7 +14,7 @@ namespace {
 class CCmdGetInt final : public CCmd {
 public:
     using CCmd::CCmd;
-    const char* GetName() const override { return "CCmdGetInt"; }
+    const CmdKind& Kind() const override { return kind::kGetInt; }
     bool LogsAtResults() const override { return false; }
 
 private:

@@ -49,7 +49,7 @@ class CCmdGetString final : public CCmd {
 public:
     enum Caching { Uncached, Cached };
     CCmdGetString(const CommandPacket& request, Caching caching) : CCmd(request), m_caching(caching) {}
-    const char* GetName() const override { return "CCmdGetString"; }
+    const CmdKind& Kind() const override { return kind::kGetString; }
     bool LogsAtResults() const override { return false; }
 
 private:

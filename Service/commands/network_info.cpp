@@ -23,7 +23,7 @@ Bytes PaddedText(std::string_view text, size_t length, size_t size) {
 class CCmdGetStatus final : public CCmd {
 public:
     using CCmd::CCmd;
-    const char* GetName() const override { return "CCmdGetStatus"; }
+    const CmdKind& Kind() const override { return kind::kGetStatus; }
     bool LogsAtResults() const override { return false; }
 
 private:
@@ -46,7 +46,7 @@ private:
 class CCmdGetNetStatus final : public CCmd {
 public:
     using CCmd::CCmd;
-    const char* GetName() const override { return "CCmdGetNetStatus"; }
+    const CmdKind& Kind() const override { return kind::kGetNetStatus; }
     bool LogsAtResults() const override { return false; }
 
 private:
@@ -67,7 +67,7 @@ private:
 class CCmdGetManualSelectionModeAllowed final : public CCmd {
 public:
     using CCmd::CCmd;
-    const char* GetName() const override { return "CCmdGetManualSelectionModeAllowed"; }
+    const CmdKind& Kind() const override { return kind::kGetManualSelectionModeAllowed; }
     bool LogsAtResults() const override { return false; }
 
 private:
@@ -81,7 +81,7 @@ private:
 class CCmdGetLAC final : public CCmd {
 public:
     using CCmd::CCmd;
-    const char* GetName() const override { return "CCmdGetLAC"; }
+    const CmdKind& Kind() const override { return kind::kGetLAC; }
     bool LogsAtResults() const override { return false; }
 
 private:
@@ -93,7 +93,7 @@ private:
 class CCmdGetCellId final : public CCmd {
 public:
     using CCmd::CCmd;
-    const char* GetName() const override { return "CCmdGetCellId"; }
+    const CmdKind& Kind() const override { return kind::kGetCellId; }
     bool LogsAtResults() const override { return false; }
 
 private:
@@ -105,7 +105,7 @@ private:
 class CCmdGetCellInformation final : public CCmd {
 public:
     using CCmd::CCmd;
-    const char* GetName() const override { return "CCmdGetCellInformation"; }
+    const CmdKind& Kind() const override { return kind::kGetCellInformation; }
     bool LogsAtResults() const override { return false; }
 
 private:
@@ -122,7 +122,7 @@ private:
 class CCmdGetDriverVersions final : public CCmd {
 public:
     using CCmd::CCmd;
-    const char* GetName() const override { return "CCmdGetDriverVersions"; }
+    const CmdKind& Kind() const override { return kind::kGetDriverVersions; }
     bool LogsAtResults() const override { return false; }
 
 private:
@@ -159,7 +159,7 @@ protected:
 class CCmdGetRssiReporting final : public CCmdQuery<CAtCmdGetRssiReporting> {
 public:
     using CCmdQuery::CCmdQuery;
-    const char* GetName() const override { return "CCmdGetRssiReporting"; }
+    const CmdKind& Kind() const override { return kind::kGetRssiReporting; }
     bool LogsAtResults() const override { return false; }
 
 private:
@@ -173,7 +173,7 @@ private:
 class CCmdGetChannelInfo final : public CCmdQuery<CAtCmdGetChannelInfo> {
 public:
     using CCmdQuery::CCmdQuery;
-    const char* GetName() const override { return "CCmdGetChannelInfo"; }
+    const CmdKind& Kind() const override { return kind::kGetChannelInfo; }
     bool LogsAtResults() const override { return false; }
 
 private:
@@ -187,7 +187,7 @@ private:
 class CCmdGetNetworkSupport final : public CCmdQuery<CAtCmdTestServiceType> {
 public:
     using CCmdQuery::CCmdQuery;
-    const char* GetName() const override { return "CCmdGetNetworkSupport"; }
+    const CmdKind& Kind() const override { return kind::kGetNetworkSupport; }
 
 private:
     CmdProcessResult Finish(CommandContext& context) override {

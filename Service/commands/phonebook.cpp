@@ -51,7 +51,7 @@ std::string WriteText(ByteView payload) {
 class CCmdPhonebook final : public CCmd {
 public:
     using CCmd::CCmd;
-    const char* GetName() const override { return "CCmdPhonebook"; }
+    const CmdKind& Kind() const override { return kind::kPhonebook; }
     bool LogsAtResults() const override { return false; }
 
 private:

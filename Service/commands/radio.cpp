@@ -22,7 +22,7 @@ public:
     /// `moduleLogic` counts how often the module may still fail to say; above 9 it marks the very first start.
     CmdSystemRadioLogic(bool initialised, int32_t moduleLogic)
         : m_firstStart(!initialised && moduleLogic > 9), m_moduleLogic(moduleLogic) {}
-    const char* GetName() const override { return "CmdSystemRadioLogic"; }
+    const CmdKind& Kind() const override { return kind::kSystemRadioLogic; }
 
 private:
     CmdProcessResult SetupCmd(CommandContext& context) override {
@@ -107,7 +107,7 @@ class CCmdSetCFUN final : public CCmdSetGeneric {
 public:
     explicit CCmdSetCFUN(const CommandPacket& request) : CCmdSetGeneric(request) {}
     explicit CCmdSetCFUN(RadioState state) : CCmdSetGeneric(TRV_CMD_SET_RADIO_STATE, Words(state)) {}
-    const char* GetName() const override { return "CCmdSetCFUN"; }
+    const CmdKind& Kind() const override { return kind::kSetCFUN; }
 
 private:
     std::string BuildAtText(CommandContext& context) override {
@@ -142,7 +142,7 @@ private:
 class CCmdSystemPrepareSleep final : public CCmd {
 public:
     CCmdSystemPrepareSleep(SystemEvent event, os::Event& done) : m_event(event), m_done(done) {}
-    const char* GetName() const override { return "CCmdSystemPrepareSleep"; }
+    const CmdKind& Kind() const override { return kind::kSystemPrepareSleep; }
     bool LogsAtResults() const override { return false; }
 
 private:

@@ -21,7 +21,7 @@ std::string SetClockText(const os::LocalTime& now) {
 
 class CCmdSystemSetup final : public CCmd {
 public:
-    const char* GetName() const override { return "CCmdSystemSetup"; }
+    const CmdKind& Kind() const override { return kind::kSystemSetup; }
 
 private:
     static constexpr uint32_t kRetryDelayMs = 1700;
@@ -102,7 +102,7 @@ private:
 
 class CCmdSystemSimLock final : public CCmd {
 public:
-    const char* GetName() const override { return "CCmdSystemSimLock"; }
+    const CmdKind& Kind() const override { return kind::kSystemSimLock; }
 
 private:
     CmdProcessResult SetupCmd(CommandContext& context) override {

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "Service/core/cmd_kind.h"
 #include "Service/link/at_cmd.h"
 #include "debuglog/log.h"
 #include "platform/event.h"
@@ -61,7 +62,9 @@ public:
         : m_request{.CmdId = cmdId, .payload = std::move(payload)} {}
     ~CCmd() override;
 
-    virtual const char* GetName() const { return "CCmd"; }
+    /// Which command this is: what the queue is searched for, and the name in the log.
+    virtual const CmdKind& Kind() const { return kind::kCmd; }
+    const char* GetName() const { return Kind().name; }
 
     /// One step, or the end of a command that was aborted.
     CmdProcessResult Step(CommandContext& context) { return m_aborted ? OnAborted(context) : Process(context); }

@@ -203,10 +203,10 @@ void CCore::EndCommand(bool resetHandlers) {
     m_events[EVENT_CMD].Set();
 }
 
-bool CCore::IsInQueueOrCurrent(std::string_view name) {
+bool CCore::IsInQueueOrCurrent(const CmdKind& kind) {
     // Under the lock, so that a command that passes from the queue to the core thread is seen in one place.
     const std::lock_guard lock{m_currentMutex};
-    return (m_current && m_current->GetName() == name) || m_cmdHandler.IsInQueue(name);
+    return (m_current && &m_current->Kind() == &kind) || m_cmdHandler.IsInQueue(kind);
 }
 
 void CCore::Restart() {
@@ -243,7 +243,7 @@ ErrorCode CCore::HandleApiPacket(const CommandPacket& packet) {
         return TRV_NOT_IMPLEMENTED;
 
     if (id == TRV_CMD_SET_GPS_MODE && m_moduleState.GetGpsStandaloneSupport() == GPS_SUPPORT_UNKNOWN &&
-        !m_cmdHandler.IsInQueue("CCmdGetGpsSupport"))
+        !m_cmdHandler.IsInQueue(kind::kGetGpsSupport))
         m_cmdHandler.AddCommandToQueue(m_catalog.getGpsSupport());
 
     // The older module does not report every change of these, so it has to be asked.

@@ -162,14 +162,14 @@ private:
 
         const GpsStatus status = m_state.GetGpsStatus();
         if (openHandles > lastOpenHandles && enabled) {
-            if (status == GPS_STATUS_OFF && !m_queue.IsInQueue("CCmdSetGPS")) {
+            if (status == GPS_STATUS_OFF && !m_queue.IsInQueue(kind::kSetGPS)) {
                 m_state.SetGpsFixInterval(settings.UsedFixInterval());
                 m_queue.AddCommandToQueue(m_queue.Make().getGpsSupport());
                 m_queue.AddCommandToQueue(m_queue.Make().setGps(static_cast<GpsMode>(settings.mode)));
             }
         } else if (openHandles == 0 && enabled &&
                    (status == GPS_STATUS_SEARCHING || status == GPS_STATUS_TRACKING) &&
-                   !m_core.IsInQueueOrCurrent("CCmdSetGPS")) {
+                   !m_core.IsInQueueOrCurrent(kind::kSetGPS)) {
             // The receiver is seen off only once the module reports it, so until a change of mode has run, a
             // further look at the same closed port, or at another value that changed meanwhile, would stop it
             // once more.
@@ -192,7 +192,7 @@ class CCmdGPSAutoSensing final : public CCmd {
 public:
     CCmdGPSAutoSensing(const CommandPacket& request, std::shared_ptr<CGpsAutoSensing> monitor)
         : CCmd(request), m_monitor(std::move(monitor)) {}
-    const char* GetName() const override { return "CCmdGPSAutoSensing"; }
+    const CmdKind& Kind() const override { return kind::kGPSAutoSensing; }
     bool LogsAtResults() const override { return false; }
 
 private:

@@ -43,7 +43,7 @@ class CCmdSetGPS final : public CCmd {
 public:
     explicit CCmdSetGPS(const CommandPacket& request) : CCmd(request) {}
     explicit CCmdSetGPS(GpsMode mode) : CCmd(TRV_CMD_SET_GPS_MODE), m_mode(mode) {}
-    const char* GetName() const override { return "CCmdSetGPS"; }
+    const CmdKind& Kind() const override { return kind::kSetGPS; }
 
     void AtResult(CAtCmd& atCmd) override {
         CCmd::AtResult(atCmd);

@@ -43,7 +43,7 @@ void SaveLocation(const CModuleState& state, const GpsPosition& position) {
 class CCmdGetGPSStatus final : public CCmd {
 public:
     using CCmd::CCmd;
-    const char* GetName() const override { return "CCmdGetGPSStatus"; }
+    const CmdKind& Kind() const override { return kind::kGetGPSStatus; }
     bool LogsAtResults() const override { return false; }
 
 private:
@@ -86,7 +86,7 @@ class CCmdGetGPSPosition final : public CCmd {
 public:
     explicit CCmdGetGPSPosition(const CommandPacket& request) : CCmd(request) {}
     CCmdGetGPSPosition() : CCmd(TRV_CMD_GET_GPS_POSITION) {}
-    const char* GetName() const override { return "CCmdGetGPSPosition"; }
+    const CmdKind& Kind() const override { return kind::kGetGPSPosition; }
     bool LogsAtResults() const override { return false; }
 
 private:
@@ -161,7 +161,7 @@ bool GetLtoSupported(std::string_view text) {
 class CCmdGetGpsSupport final : public CCmd {
 public:
     using CCmd::CCmd;
-    const char* GetName() const override { return "CCmdGetGpsSupport"; }
+    const CmdKind& Kind() const override { return kind::kGetGpsSupport; }
     bool LogsAtResults() const override { return false; }
 
     void AtResult(CAtCmd& atCmd) override {
@@ -256,7 +256,7 @@ private:
 class CCmdGetGpsSuplConfig final : public CCmd {
 public:
     using CCmd::CCmd;
-    const char* GetName() const override { return "CCmdGetGpsSuplConfig"; }
+    const CmdKind& Kind() const override { return kind::kGetGpsSuplConfig; }
     bool LogsAtResults() const override { return false; }
 
 private:

@@ -13,7 +13,7 @@ namespace trv {
 class CCmdSMS : public CCmd {
 public:
     using CCmd::CCmd;
-    const char* GetName() const override { return "CCmdSMS"; }
+    const CmdKind& Kind() const override { return kind::kSMS; }
 
 protected:
     /// Every AT command of SetupCmd() has succeeded.

@@ -16,7 +16,7 @@ namespace {
 class CCmdConfigureSMS : public CCmdSMS {
 public:
     using CCmdSMS::CCmdSMS;
-    const char* GetName() const override { return "CCmdConfigureSMS"; }
+    const CmdKind& Kind() const override { return kind::kConfigureSMS; }
 
 protected:
     void AddServiceChoice(uint32_t service) { AddAtCmdToList(Format("AT+CGSMS=%d\r\n", service)); }
@@ -60,7 +60,7 @@ private:
 class CCmdConfigureSMSEx : public CCmdConfigureSMS {
 public:
     using CCmdConfigureSMS::CCmdConfigureSMS;
-    const char* GetName() const override { return "CCmdConfigureSMSEx"; }
+    const CmdKind& Kind() const override { return kind::kConfigureSMSEx; }
 
 private:
     CmdProcessResult SetupCmd(CommandContext& context) override {

@@ -36,7 +36,7 @@ class CCmdIncomingSMS : public CCmdSMS {
 public:
     explicit CCmdIncomingSMS(const CommandPacket& request) : CCmdSMS(request) {}
     CCmdIncomingSMS(uint32_t id, uint32_t word) : CCmdSMS(id, Words(word)) {}
-    const char* GetName() const override { return "CCmdIncomingSMS"; }
+    const CmdKind& Kind() const override { return kind::kIncomingSMS; }
 
 protected:
     void AddBothListings(int32_t status) {
@@ -142,7 +142,7 @@ public:
     /// Delivers what has come of a message whose other parts never did.
     CCmdIncomingSMSEx(CIncomingMessageList* list, uint32_t slot)
         : CCmdIncomingSMS(TRV_EVENT_NEW_SMS_PDU, 0), m_list(*list), m_timedOutSlot(slot) {}
-    const char* GetName() const override { return "CCmdIncomingSMSEx"; }
+    const CmdKind& Kind() const override { return kind::kIncomingSMSEx; }
 
 private:
     CmdProcessResult SetupCmd(CommandContext& context) override {
