@@ -11,6 +11,7 @@
 #include "Service/link/adapter.h"
 #include "Service/link/at_generic.h"
 #include "Service/link/at_text.h"
+#include "Service/link/module_variant.h"
 #include "debuglog/log.h"
 #include "platform/text.h"
 
@@ -92,7 +93,8 @@ private:
         // then counts as a failure of this APN, and is retried with the other one.
         state.SetApnIndex(apnIndex);
 
-        AddAtCmdToList(state.IsBrisel() ? "AT*EIAD=0\r\n" : Format("AT*EIAD=%u,1\r\n", kContextId));
+        const char* accountReset = PresentModule().accountReset;
+        AddAtCmdToList(accountReset ? accountReset : Format("AT*EIAD=%u,1\r\n", kContextId));
         AddAtCmdToList(ContextDefinition(apn, staticIp));
         if (!m_profile.szUserName.empty() || !m_profile.szPassword.empty() || protocols != kDefaultAuthProt)
             AddCredentials(protocols);

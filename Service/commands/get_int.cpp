@@ -6,6 +6,7 @@
 #include "Service/core/settings.h"
 #include "Service/link/at_network.h"
 #include "Service/link/at_sim.h"
+#include "Service/link/module_variant.h"
 #include "debuglog/log.h"
 
 namespace trv {
@@ -73,7 +74,7 @@ private:
             LOG_WARNING("ConnectionState Mismatch. Trelvane thinks %d, Module says %d. Updating Trelvane.",
                         m_connectionWhenAsked, connection);
             state.TakeConnectionAnswer(connection, m_connectionWhenAsked);
-        } else if (state.IsBrisel() && FirstAtError() == CmeError(263)) {
+        } else if (PresentModule().refusesConnectionQueryWhenDown && FirstAtError() == CmeError(263)) {
             LOG_WARNING("Brisel Workaround: Says 263 on ENAP?. Take that as we are disconnected.");
             state.TakeConnectionAnswer(CONNECTION_DISCONNECTED, m_connectionWhenAsked);
             return SendIntResponse(context, CONNECTION_DISCONNECTED);

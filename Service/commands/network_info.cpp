@@ -7,6 +7,7 @@
 #include "Service/core/settings.h"
 #include "Service/link/at_network.h"
 #include "Service/link/channel.h"
+#include "Service/link/module_variant.h"
 #include "debuglog/log.h"
 
 namespace trv {
@@ -129,13 +130,13 @@ private:
     CmdProcessResult Process(CommandContext& context) override {
         CDataCache& cache = context.dataCache;
         if (!cache.GetStringById(CmdId()))
-            cache.AddStringById(CmdId(), ReadVersion(context.moduleState.IsBrisel())
-                                             .value_or(std::string{setting::DriverVersion.fallback}));
+            cache.AddStringById(
+                CmdId(), ReadVersion(PresentModule()).value_or(std::string{setting::DriverVersion.fallback}));
         return Respond(context, TRV_NO_ERRORS, StringPayload(cache.GetStringById(CmdId())));
     }
 
-    static std::optional<std::string> ReadVersion(bool older) {
-        if (!older)
+    static std::optional<std::string> ReadVersion(const ModuleVariant& module) {
+        if (!module.ownDriverPackage)
             return CGlobalSettings::Read(setting::DriverVersion);
         // The older module's drivers came in a package of their own, which one notebook maker renamed.
         for (const TextSetting& key : setting::OlderDriverVersions) {

@@ -6,6 +6,7 @@
 #include "Service/core/settings.h"
 #include "Service/core/upgrade_watch.h"
 #include "Service/link/crash_dump.h"
+#include "Service/link/module_variant.h"
 #include "debuglog/log.h"
 
 namespace trv {
@@ -249,7 +250,7 @@ ErrorCode CCore::HandleApiPacket(const CommandPacket& packet) {
     // The older module does not report every change of these, so it has to be asked.
     const bool known = id == TRV_CMD_GET_IMSI || id == TRV_CMD_GET_RADIO_STATE ||
                        id == TRV_CMD_GET_CONNECTION_STATE || id == TRV_CMD_GET_SIMLOCK_STATE;
-    if (known && !TP_IsBrisel())
+    if (known && PresentModule().reportsStatusChanges)
         return m_moduleState.HandleDirectStatusRequest(packet);
     return m_cmdHandler.HandleApiCmd(packet);
 }

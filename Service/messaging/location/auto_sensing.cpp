@@ -8,6 +8,7 @@
 
 #include "Service/core/core.h"
 #include "Service/core/settings.h"
+#include "Service/link/module_variant.h"
 #include "Service/link/transport.h"
 #include "Service/messaging/location/location.h"
 #include "debuglog/log.h"
@@ -77,7 +78,7 @@ public:
 private:
     Startup StartsAt() const override { return Startup::BeforeWakeConfig; }
     void OnModuleReady(bool) override {
-        if (m_state.IsBrisel())
+        if (!PresentModule().gpsAutoSensing)
             LOG_INFO("GPS autosensing not supported");
         else if (!startAutoSensing())
             LOG_WARNING("Failed to start Autosensing.");
@@ -198,7 +199,7 @@ public:
 private:
     CmdProcessResult SetupCmd(CommandContext& context) override {
         if ((CmdId() == TRV_CMD_SET_GPS_AUTOSENSING || CmdId() == TRV_CMD_GET_GPS_AUTOSENSING) &&
-            context.moduleState.IsBrisel()) {
+            !PresentModule().gpsAutoSensing) {
             LOG_ERROR("GPS autosensing not supported");
             return Respond(context, TRV_NOT_SUPPORTED);
         }

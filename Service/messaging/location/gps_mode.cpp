@@ -5,6 +5,7 @@
 #include "Service/core/module_state.h"
 #include "Service/core/settings.h"
 #include "Service/link/at_generic.h"
+#include "Service/link/module_variant.h"
 #include "Service/link/transport.h"
 #include "Service/messaging/location/location.h"
 #include "Service/messaging/location/long_term_orbits.h"
@@ -96,7 +97,7 @@ private:
             LOG_INFO("Proxy: %s", MaskedProxy(proxy));
             CGlobalSettings::Set(setting::Proxy, proxy);
         }
-        if (state.IsBrisel()) {
+        if (!PresentModule().gpsStatusNamesMode) {
             state.SetBriselGpsStandalone(m_mode == GPS_MODE_STANDALONE);
             state.SetBriselGpsLto(m_mode == GPS_MODE_LTO);
         }
@@ -180,7 +181,7 @@ private:
             if (const auto& start = GetLongTermOrbitServices().startRefresh)
                 start(context.cmdHandler);
         }
-        if (TP_IsBrisel())
+        if (PresentModule().gpsPortReadByService)
             FollowWithGpsPort();
         return CMD_COMPLETED;
     }

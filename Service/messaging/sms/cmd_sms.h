@@ -33,7 +33,7 @@ protected:
     bool AddStorageChoice(uint32_t indexWord);
     /// The same, and lists the messages of this status in it into `m_pduList`.
     bool AddListing(uint32_t indexWord, int32_t status);
-    void AddUnreadMark(const CommandContext& context, uint32_t indexWord);
+    void AddUnreadMark(uint32_t indexWord);
 
     CSmsMessageList m_pduList;
     /// The index words of the listed entries that need no unread mark: the client gets them, or they go.

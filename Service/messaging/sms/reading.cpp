@@ -44,14 +44,14 @@ protected:
         AddListing(kSmsOnSim, status);
     }
 
-    bool AddRead(const CommandContext& context, uint32_t indexWord) {
+    bool AddRead(uint32_t indexWord) {
         if (!AddStorageChoice(indexWord))
             return false;
         AddAtCmdToList<CAtCmdSysGetSMS>(Format("AT+CMGR = %d\r\n", SmsIndexOf(indexWord)), "+CMGR:", m_pduList,
                                         SmsEntryOf(indexWord));
         // An event is no proof that anybody has seen the message.
         if (IsInternal())
-            AddUnreadMark(context, indexWord);
+            AddUnreadMark(indexWord);
         return true;
     }
 
@@ -101,7 +101,7 @@ private:
             AddBothListings(word.value_or(kSmsUnread));
         else if (CmdId() == TRV_EVENT_NEW_SMS_PDU)
             AddAtCmdToList<CAtCmdGetMsg>(*word, m_messages);
-        else if (!AddRead(context, *word))
+        else if (!AddRead(*word))
             return Refuse(context);
         return CMD_PENDING;
     }
@@ -155,7 +155,7 @@ private:
             return Refuse(context);
         if (CmdId() == TRV_CMD_SMS_READ_ALL_MSG)
             AddBothListings(*word);
-        else if (!(*word & kSmsConcatenated ? AddListing(*word, kSmsAnyStatus) : AddRead(context, *word)))
+        else if (!(*word & kSmsConcatenated ? AddListing(*word, kSmsAnyStatus) : AddRead(*word)))
             return Refuse(context);
         return CMD_PENDING;
     }
