@@ -10,6 +10,8 @@
 
 namespace trv {
 
+/// What a module does. The values given here are those of the current modules; a kind that differs names only
+/// what it does otherwise.
 struct ModuleVariant {
     /// How its ports are described, by its maker and by the PC makers who sold it. A port that matches none of
     /// the descriptions of kDescribedModules belongs to the current kind.
@@ -18,71 +20,51 @@ struct ModuleVariant {
     // Start-up.
 
     /// What it needs after its ready indication before it takes commands.
-    uint32_t extraReadyWaitMs;
+    uint32_t extraReadyWaitMs = 0;
     /// How often the set-up asks again for the radio reports when the module refuses them.
-    int setupRetries;
+    int setupRetries = 0;
     /// The set-up step that switches its reports of provisioning, certificates and relayed messages on.
-    const char* setupReports;
+    const char* setupReports = "AT*E2PROV=1;*E2PROVIND=1;*E2CERTUN=1;*E2CRMI=1\r\n";
 
     // Identity.
 
     /// The query of its versions, and the labels of its answer.
-    const char* versionQuery;
-    const char* fwProductLabel;
-    const char* custProductLabel;
-    const char* custVersionLabel;
+    const char* versionQuery = "AT*EEVINFO=1\r\n";
+    const char* fwProductLabel = "FW Product";
+    const char* custProductLabel = "Cust. Product";
+    const char* custVersionLabel = "Cust. Version";
     /// Its driver version stands where its own driver package put it.
-    bool ownDriverPackage;
+    bool ownDriverPackage = false;
 
     // Radio, SIM and connection.
 
     /// It reports every change of the IMSI and of the radio, connection and SIM lock states, so that the module
     /// state can answer for them.
-    bool reportsStatusChanges;
+    bool reportsStatusChanges = true;
     /// It goes back to its former radio state when the hardware switch is released.
-    bool restoresRadioAfterSwitch;
+    bool restoresRadioAfterSwitch = true;
     /// It refuses the query of the connection state with +CME ERROR 263 when no connection is up.
-    bool refusesConnectionQueryWhenDown;
+    bool refusesConnectionQueryWhenDown = false;
     /// What removes its accounts before a connection is defined; none: the connection's own account is removed.
-    const char* accountReset;
+    const char* accountReset = nullptr;
     /// Marking a message unread names the message's storage.
-    bool unreadMarkNamesStorage;
+    bool unreadMarkNamesStorage = true;
     /// It takes the SUPL settings that go with the SIM's network.
-    bool takesSuplSettings;
+    bool takesSuplSettings = true;
 
     // GPS.
 
     /// Its status report names the mode and the assisted-GPS status; without them the mode is the one last set.
-    bool gpsStatusNamesMode;
+    bool gpsStatusNamesMode = true;
     /// While its receiver runs the service reads its NMEA port, which is the only place that tells of a fix.
-    bool gpsPortReadByService;
+    bool gpsPortReadByService = false;
     /// How long a read of that port waits; 0 for the port's usual interval.
-    uint32_t gpsPortReadIntervalMs;
-    bool gpsSingleShot;
-    bool gpsAutoSensing;
+    uint32_t gpsPortReadIntervalMs = 0;
+    bool gpsSingleShot = true;
+    bool gpsAutoSensing = true;
 };
 
-inline constexpr ModuleVariant kCurrentModule{
-    .extraReadyWaitMs = 0,
-    .setupRetries = 0,
-    .setupReports = "AT*E2PROV=1;*E2PROVIND=1;*E2CERTUN=1;*E2CRMI=1\r\n",
-    .versionQuery = "AT*EEVINFO=1\r\n",
-    .fwProductLabel = "FW Product",
-    .custProductLabel = "Cust. Product",
-    .custVersionLabel = "Cust. Version",
-    .ownDriverPackage = false,
-    .reportsStatusChanges = true,
-    .restoresRadioAfterSwitch = true,
-    .refusesConnectionQueryWhenDown = false,
-    .accountReset = nullptr,
-    .unreadMarkNamesStorage = true,
-    .takesSuplSettings = true,
-    .gpsStatusNamesMode = true,
-    .gpsPortReadByService = false,
-    .gpsPortReadIntervalMs = 0,
-    .gpsSingleShot = true,
-    .gpsAutoSensing = true,
-};
+inline constexpr ModuleVariant kCurrentModule{};
 
 inline constexpr std::u16string_view kK7720rPorts[] = {
     u"Velmark K7720r Device Mgmt",
