@@ -10,7 +10,7 @@ namespace {
 class CCmdGetFrequencyBands final : public CCmd {
 public:
     using CCmd::CCmd;
-    const char* GetName() const override { return "CCmdGetFrequencyBands"; }
+    const CmdKind& Kind() const override { return kind::kGetFrequencyBands; }
 
 private:
     CmdProcessResult Finish(CommandContext& context) override {
@@ -32,7 +32,7 @@ private:
 class CCmdSetFrequencyBands final : public CCmd {
 public:
     using CCmd::CCmd;
-    const char* GetName() const override { return "CCmdSetFrequencyBands"; }
+    const CmdKind& Kind() const override { return kind::kSetFrequencyBands; }
 
 private:
     CmdProcessResult SetupCmd(CommandContext& context) override {

@@ -17,7 +17,7 @@ constexpr size_t kMaxCertificateSize = size_t{64} * 1024;
 class CCmdInstallCert final : public CCmd {
 public:
     using CCmd::CCmd;
-    const char* GetName() const override { return "CCmdInstallCert"; }
+    const CmdKind& Kind() const override { return kind::kInstallCert; }
 
 private:
     CmdProcessResult SetupCmd(CommandContext& context) override {

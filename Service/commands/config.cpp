@@ -51,7 +51,7 @@ public:
     /// Without a setting it serves the pair of requests that no longer do anything.
     CCmdConfigHandler(const CommandPacket& request, const Setting* setting)
         : CCmd(request), m_setting(setting) {}
-    const char* GetName() const override { return "CCmdConfigHandler"; }
+    const CmdKind& Kind() const override { return kind::kConfigHandler; }
     bool LogsAtResults() const override { return false; }
 
     /// A setter's value, when it is all there and nothing follows it; a getter takes nothing.

@@ -11,6 +11,7 @@
 #include "Service/link/adapter.h"
 #include "Service/link/at_generic.h"
 #include "Service/link/at_text.h"
+#include "Service/link/module_variant.h"
 #include "debuglog/log.h"
 #include "platform/text.h"
 
@@ -55,7 +56,7 @@ public:
           m_connect(connect),
           m_useSecondaryApn(useSecondaryApn),
           m_retriesLeft(connect ? 12 : 0) {}
-    const char* GetName() const override { return "CCmdConnect"; }
+    const CmdKind& Kind() const override { return kind::kConnect; }
 
 private:
     CmdProcessResult SetupCmd(CommandContext& context) override {
@@ -92,7 +93,8 @@ private:
         // then counts as a failure of this APN, and is retried with the other one.
         state.SetApnIndex(apnIndex);
 
-        AddAtCmdToList(state.IsBrisel() ? "AT*EIAD=0\r\n" : Format("AT*EIAD=%u,1\r\n", kContextId));
+        const char* accountReset = PresentModule().accountReset;
+        AddAtCmdToList(accountReset ? accountReset : Format("AT*EIAD=%u,1\r\n", kContextId));
         AddAtCmdToList(ContextDefinition(apn, staticIp));
         if (!m_profile.szUserName.empty() || !m_profile.szPassword.empty() || protocols != kDefaultAuthProt)
             AddCredentials(protocols);
@@ -226,7 +228,7 @@ ErrorCode CauseOf(std::string_view report) {
 class CCmdSystemConnection final : public CCmd {
 public:
     CCmdSystemConnection(ConnectionState now, ConnectionState before) : m_now(now), m_before(before) {}
-    const char* GetName() const override { return "CCmdSystemConnection"; }
+    const CmdKind& Kind() const override { return kind::kSystemConnection; }
 
 private:
     /// At 250 ms each, about 20 s.

@@ -6,6 +6,7 @@
 #include "Service/core/settings.h"
 #include "Service/link/at_network.h"
 #include "Service/link/at_sim.h"
+#include "Service/link/module_variant.h"
 #include "debuglog/log.h"
 
 namespace trv {
@@ -14,7 +15,7 @@ namespace {
 class CCmdGetInt final : public CCmd {
 public:
     using CCmd::CCmd;
-    const char* GetName() const override { return "CCmdGetInt"; }
+    const CmdKind& Kind() const override { return kind::kGetInt; }
     bool LogsAtResults() const override { return false; }
 
 private:
@@ -73,7 +74,7 @@ private:
             LOG_WARNING("ConnectionState Mismatch. Trelvane thinks %d, Module says %d. Updating Trelvane.",
                         m_connectionWhenAsked, connection);
             state.TakeConnectionAnswer(connection, m_connectionWhenAsked);
-        } else if (state.IsBrisel() && FirstAtError() == kCmeRefused) {
+        } else if (PresentModule().refusesConnectionQueryWhenDown && FirstAtError() == kCmeRefused) {
             LOG_WARNING("Brisel Workaround: Says 263 on ENAP?. Take that as we are disconnected.");
             state.TakeConnectionAnswer(CONNECTION_DISCONNECTED, m_connectionWhenAsked);
             return SendIntResponse(context, CONNECTION_DISCONNECTED);

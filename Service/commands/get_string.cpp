@@ -51,7 +51,7 @@ class CCmdGetString final : public CCmd {
 public:
     enum Caching { Uncached, Cached };
     CCmdGetString(const CommandPacket& request, Caching caching) : CCmd(request), m_caching(caching) {}
-    const char* GetName() const override { return "CCmdGetString"; }
+    const CmdKind& Kind() const override { return kind::kGetString; }
     bool LogsAtResults() const override { return false; }
 
 private:
@@ -67,14 +67,14 @@ private:
             return Respond(context, TRV_NO_ERRORS,
                            StringPairPayload(state.GetPrimaryDns(), state.GetSecondaryDns()));
 
-        m_query = AddQuery(state.IsBrisel());
+        m_query = AddQuery(PresentModule());
         if (m_query)
             return CMD_PENDING;
         LOG_ERROR("Command not implemented / Invalid parameter");
         return Respond(context, TRV_INVALID_PARAMETER, StringPayload(std::nullopt));
     }
 
-    const CAtCmdString* AddQuery(bool older) {
+    const CAtCmdString* AddQuery(const ModuleVariant& module) {
         switch (CmdId()) {
         case TRV_CMD_SEND_AT_COMMAND:
             return AddCustomCommand();
@@ -83,11 +83,11 @@ private:
         case TRV_CMD_SMS_GET_SERVICE_CENTER:
             return &AddAtCmdToList<CAtCmdSMSServiceCenter>();
         case TRV_CMD_GET_HW_VERSION:
-            return &AddAtCmdToList<CAtCmdHwVersion>(older);
+            return &AddAtCmdToList<CAtCmdHwVersion>(module);
         case TRV_CMD_GET_CUSTOMIZATION_VERSION:
-            return &AddAtCmdToList<CAtCmdCustVersion>(older);
+            return &AddAtCmdToList<CAtCmdCustVersion>(module);
         case TRV_CMD_GET_FW_PRODUCT:
-            return &AddAtCmdToList<CAtCmdFwProduct>(older);
+            return &AddAtCmdToList<CAtCmdFwProduct>(module);
         case TRV_CMD_GET_NETWORK_CUSTOMIZATION_VERSION:
             return &AddAtCmdToList<CAtCmdNetwCustVersion>();
         case TRV_CMD_GET_CURRENT_NETWORK_SETTING:

@@ -11,7 +11,7 @@ namespace {
 class CCmdPersistantNetStats final : public CCmd {
 public:
     using CCmd::CCmd;
-    const char* GetName() const override { return "CCmdPersistantNetStats"; }
+    const CmdKind& Kind() const override { return kind::kPersistantNetStats; }
     bool LogsAtResults() const override { return false; }
 
 private:

@@ -7,6 +7,7 @@
 #include "Service/core/settings.h"
 #include "Service/link/at_network.h"
 #include "Service/link/channel.h"
+#include "Service/link/module_variant.h"
 #include "debuglog/log.h"
 
 namespace trv {
@@ -23,7 +24,7 @@ Bytes PaddedText(std::string_view text, size_t length, size_t size) {
 class CCmdGetStatus final : public CCmd {
 public:
     using CCmd::CCmd;
-    const char* GetName() const override { return "CCmdGetStatus"; }
+    const CmdKind& Kind() const override { return kind::kGetStatus; }
     bool LogsAtResults() const override { return false; }
 
 private:
@@ -46,7 +47,7 @@ private:
 class CCmdGetNetStatus final : public CCmd {
 public:
     using CCmd::CCmd;
-    const char* GetName() const override { return "CCmdGetNetStatus"; }
+    const CmdKind& Kind() const override { return kind::kGetNetStatus; }
     bool LogsAtResults() const override { return false; }
 
 private:
@@ -67,7 +68,7 @@ private:
 class CCmdGetManualSelectionModeAllowed final : public CCmd {
 public:
     using CCmd::CCmd;
-    const char* GetName() const override { return "CCmdGetManualSelectionModeAllowed"; }
+    const CmdKind& Kind() const override { return kind::kGetManualSelectionModeAllowed; }
     bool LogsAtResults() const override { return false; }
 
 private:
@@ -82,7 +83,7 @@ private:
 class CCmdGetLAC final : public CCmd {
 public:
     using CCmd::CCmd;
-    const char* GetName() const override { return "CCmdGetLAC"; }
+    const CmdKind& Kind() const override { return kind::kGetLAC; }
     bool LogsAtResults() const override { return false; }
 
 private:
@@ -94,7 +95,7 @@ private:
 class CCmdGetCellId final : public CCmd {
 public:
     using CCmd::CCmd;
-    const char* GetName() const override { return "CCmdGetCellId"; }
+    const CmdKind& Kind() const override { return kind::kGetCellId; }
     bool LogsAtResults() const override { return false; }
 
 private:
@@ -106,7 +107,7 @@ private:
 class CCmdGetCellInformation final : public CCmd {
 public:
     using CCmd::CCmd;
-    const char* GetName() const override { return "CCmdGetCellInformation"; }
+    const CmdKind& Kind() const override { return kind::kGetCellInformation; }
     bool LogsAtResults() const override { return false; }
 
 private:
@@ -123,20 +124,20 @@ private:
 class CCmdGetDriverVersions final : public CCmd {
 public:
     using CCmd::CCmd;
-    const char* GetName() const override { return "CCmdGetDriverVersions"; }
+    const CmdKind& Kind() const override { return kind::kGetDriverVersions; }
     bool LogsAtResults() const override { return false; }
 
 private:
     CmdProcessResult Process(CommandContext& context) override {
         CDataCache& cache = context.dataCache;
         if (!cache.GetStringById(CmdId()))
-            cache.AddStringById(CmdId(), ReadVersion(context.moduleState.IsBrisel())
-                                             .value_or(std::string{setting::DriverVersion.fallback}));
+            cache.AddStringById(
+                CmdId(), ReadVersion(PresentModule()).value_or(std::string{setting::DriverVersion.fallback}));
         return Respond(context, TRV_NO_ERRORS, StringPayload(cache.GetStringById(CmdId())));
     }
 
-    static std::optional<std::string> ReadVersion(bool older) {
-        if (!older)
+    static std::optional<std::string> ReadVersion(const ModuleVariant& module) {
+        if (!module.ownDriverPackage)
             return CGlobalSettings::Read(setting::DriverVersion);
         // The older module's drivers came in a package of their own, which one notebook maker renamed.
         for (const TextSetting& key : setting::OlderDriverVersions) {
@@ -160,7 +161,7 @@ protected:
 class CCmdGetRssiReporting final : public CCmdQuery<CAtCmdGetRssiReporting> {
 public:
     using CCmdQuery::CCmdQuery;
-    const char* GetName() const override { return "CCmdGetRssiReporting"; }
+    const CmdKind& Kind() const override { return kind::kGetRssiReporting; }
     bool LogsAtResults() const override { return false; }
 
 private:
@@ -174,7 +175,7 @@ private:
 class CCmdGetChannelInfo final : public CCmdQuery<CAtCmdGetChannelInfo> {
 public:
     using CCmdQuery::CCmdQuery;
-    const char* GetName() const override { return "CCmdGetChannelInfo"; }
+    const CmdKind& Kind() const override { return kind::kGetChannelInfo; }
     bool LogsAtResults() const override { return false; }
 
 private:
@@ -188,7 +189,7 @@ private:
 class CCmdGetNetworkSupport final : public CCmdQuery<CAtCmdTestServiceType> {
 public:
     using CCmdQuery::CCmdQuery;
-    const char* GetName() const override { return "CCmdGetNetworkSupport"; }
+    const CmdKind& Kind() const override { return kind::kGetNetworkSupport; }
 
 private:
     CmdProcessResult Finish(CommandContext& context) override {

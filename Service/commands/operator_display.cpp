@@ -70,7 +70,7 @@ std::u16string Compose(const Names& names, Choice choice) {
 class CCmdGetOperatorDisplayString final : public CCmd {
 public:
     using CCmd::CCmd;
-    const char* GetName() const override { return "CCmdGetOperatorDisplayString"; }
+    const CmdKind& Kind() const override { return kind::kGetOperatorDisplayString; }
     bool LogsAtResults() const override { return false; }
 
 private:

@@ -39,7 +39,7 @@ void WriteEntry(PayloadWriter& out, std::string_view line) {
 class CCmdPhonebook final : public CCmd {
 public:
     using CCmd::CCmd;
-    const char* GetName() const override { return "CCmdPhonebook"; }
+    const CmdKind& Kind() const override { return kind::kPhonebook; }
     bool LogsAtResults() const override { return false; }
 
     /// The AT command of a change: the entry to write, or the index of the one to delete. Empty when the

@@ -23,7 +23,7 @@ constexpr std::string_view kKeepingIssuers[] = {
 
 class CCmdProfileDeletionWorkaround final : public CCmd {
 public:
-    const char* GetName() const override { return "CCmdProfileDeletionWorkaround"; }
+    const CmdKind& Kind() const override { return kind::kProfileDeletionWorkaround; }
     bool LogsAtResults() const override { return false; }
 
     void AtResult(CAtCmd& atCmd) override {

@@ -110,7 +110,7 @@ std::string JoinNames(const std::vector<std::string>& names) {
 class CCmdProfileHandler final : public CCmd {
 public:
     using CCmd::CCmd;
-    const char* GetName() const override { return "CCmdProfileHandler"; }
+    const CmdKind& Kind() const override { return kind::kProfileHandler; }
     bool LogsAtResults() const override { return false; }
 
 private:

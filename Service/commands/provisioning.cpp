@@ -27,7 +27,7 @@ void CopyIfSet(std::string& destination, const std::string& text, size_t maxLeng
 /// answer in full reaches the settings: a half-read account would replace a working one.
 class CCmdNewProvisioningSettings final : public CCmd {
 public:
-    const char* GetName() const override { return "CCmdNewProvisioningSettings"; }
+    const CmdKind& Kind() const override { return kind::kNewProvisioningSettings; }
 
 private:
     /// The place of the read among the four, whichever of them are sent.

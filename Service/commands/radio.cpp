@@ -24,7 +24,7 @@ public:
     /// `moduleLogic` counts how often the module may still fail to say; above 9 it marks the very first start.
     CmdSystemRadioLogic(bool initialised, int32_t moduleLogic)
         : m_firstStart(!initialised && moduleLogic > 9), m_moduleLogic(moduleLogic) {}
-    const char* GetName() const override { return "CmdSystemRadioLogic"; }
+    const CmdKind& Kind() const override { return kind::kSystemRadioLogic; }
 
 private:
     CmdProcessResult SetupCmd(CommandContext& context) override {
@@ -109,7 +109,7 @@ class CCmdSetCFUN final : public CCmdSetGeneric {
 public:
     explicit CCmdSetCFUN(const CommandPacket& request) : CCmdSetGeneric(request) {}
     explicit CCmdSetCFUN(RadioState state) : CCmdSetGeneric(TRV_CMD_SET_RADIO_STATE, Words(state)) {}
-    const char* GetName() const override { return "CCmdSetCFUN"; }
+    const CmdKind& Kind() const override { return kind::kSetCFUN; }
 
     /// The radio state to set, and whether it is all there with nothing after it.
     static std::pair<RadioState, bool> ReadPayload(PayloadReader& in, uint32_t /*cmdId*/) {
@@ -151,7 +151,7 @@ private:
 class CCmdSystemPrepareSleep final : public CCmd {
 public:
     CCmdSystemPrepareSleep(SystemEvent event, os::Event& done) : m_event(event), m_done(done) {}
-    const char* GetName() const override { return "CCmdSystemPrepareSleep"; }
+    const CmdKind& Kind() const override { return kind::kSystemPrepareSleep; }
     bool LogsAtResults() const override { return false; }
 
 private:

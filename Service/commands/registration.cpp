@@ -28,7 +28,7 @@ NetworkNames DoTelstraWorkaroundForVerySlowSIM(const std::string& number) {
 
 class CCmdSystemRegistration final : public CCmd {
 public:
-    const char* GetName() const override { return "CCmdSystemRegistration"; }
+    const CmdKind& Kind() const override { return kind::kSystemRegistration; }
 
 private:
     CmdProcessResult SetupCmd(CommandContext&) override {
@@ -82,7 +82,7 @@ private:
 /// Reads the attach mode, which decides whether the circuit-switched registration counts.
 class CCmdGenericInternal final : public CCmd {
 public:
-    const char* GetName() const override { return "CCmdGenericInternal"; }
+    const CmdKind& Kind() const override { return kind::kGenericInternal; }
     bool LogsAtResults() const override { return false; }
 
 private:
@@ -115,7 +115,7 @@ private:
 class CCmdSetPlmnMode final : public CCmd {
 public:
     explicit CCmdSetPlmnMode(const CommandPacket& request) : CCmd(request) { m_timeoutMs = 180000; }
-    const char* GetName() const override { return "CCmdSetPlmnMode"; }
+    const CmdKind& Kind() const override { return kind::kSetPlmnMode; }
     bool LogsAtResults() const override { return false; }
 
     enum Mode : uint32_t { Automatic, Manual };

@@ -10,7 +10,7 @@ public:
     using CCmd::CCmd;
     /// An internal command that sends this text.
     explicit CCmdSetGeneric(std::string atText) { AddAtCmdToList(std::move(atText)); }
-    const char* GetName() const override { return "CCmdSetGeneric"; }
+    const CmdKind& Kind() const override { return kind::kSetGeneric; }
     bool LogsAtResults() const override { return false; }
 
 protected:

@@ -55,7 +55,7 @@ int32_t NetworkAttempts(const PinInfo& info, PinInfo::Counter counter, const CMo
 class CCmdUnlockSim final : public CCmd {
 public:
     using CCmd::CCmd;
-    const char* GetName() const override { return "CCmdUnlockSim"; }
+    const CmdKind& Kind() const override { return kind::kUnlockSim; }
     bool LogsAtResults() const override { return false; }
 
 private:
@@ -120,7 +120,7 @@ private:
 class CCmdFacilityLock final : public CCmd {
 public:
     using CCmd::CCmd;
-    const char* GetName() const override { return "CCmdFacilityLock"; }
+    const CmdKind& Kind() const override { return kind::kFacilityLock; }
     bool LogsAtResults() const override { return false; }
 
 private:

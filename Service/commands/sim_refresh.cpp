@@ -13,7 +13,7 @@ namespace {
 /// The subscription itself may be another now.
 class CCmdSATRsh final : public CCmd {
 public:
-    const char* GetName() const override { return "CCmdSATRsh"; }
+    const CmdKind& Kind() const override { return kind::kSATRsh; }
 
 private:
     CmdProcessResult Finish(CommandContext& context) override {
@@ -44,7 +44,7 @@ bool IsLoci(std::string_view text) {
 /// back the last known location, marked as stale, and has the module register afresh.
 class CCmdLociChange final : public CCmd {
 public:
-    const char* GetName() const override { return "CCmdLociChange"; }
+    const CmdKind& Kind() const override { return kind::kLociChange; }
 
 private:
     CmdProcessResult BeforeAtCmd(CommandContext&, size_t) override { return CheckAtResults(); }

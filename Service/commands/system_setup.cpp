@@ -8,6 +8,7 @@
 #include "Service/core/module_upgrade.h"
 #include "Service/link/at_network.h"
 #include "Service/link/at_sim.h"
+#include "Service/link/module_variant.h"
 #include "debuglog/log.h"
 
 namespace trv {
@@ -21,7 +22,7 @@ std::string SetClockText(const os::LocalTime& now) {
 
 class CCmdSystemSetup final : public CCmd {
 public:
-    const char* GetName() const override { return "CCmdSystemSetup"; }
+    const CmdKind& Kind() const override { return kind::kSystemSetup; }
 
 private:
     static constexpr uint32_t kRetryDelayMs = 1700;
@@ -31,8 +32,8 @@ private:
 
     CmdProcessResult SetupCmd(CommandContext& context) override {
         const CModuleState& state = context.moduleState;
-        // The older module says that it is ready some seconds before it takes the radio reports.
-        m_retriesLeft = state.IsBrisel() ? 7 : 0;
+        const ModuleVariant& module = PresentModule();
+        m_retriesLeft = module.setupRetries;
 
         AddAtCmdToList("AT*E2GPSSTAT=1\r\n");
         m_upgradeReports = &AddAtCmdToList("AT*EEUSTATE=1\r\n");
@@ -40,7 +41,7 @@ private:
             &AddAtCmdToList(state.GetRadioState() == RADIO_OFF ? "AT*E2CFUN=1;*E2CHAN=1,0\r\n"
                                                                : "AT*E2NAP=1;*E2CFUN=1;*E2CHAN=1,0\r\n");
         AddAtCmdToList("AT*EESIMSWAP=1\r\n");
-        AddAtCmdToList(state.IsBrisel() ? "AT\r\n" : "AT*E2PROV=1;*E2PROVIND=1;*E2CERTUN=1;*E2CRMI=1\r\n");
+        AddAtCmdToList(module.setupReports);
         m_simLock = &AddAtCmdToList<CAtCmdSysGetSimLock>();
         AddAtCmdToList<CAtCmdGetWDisableState>();
         m_imei = &AddAtCmdToList<CAtCmdString>("AT+CGSN\r\n");
@@ -102,7 +103,7 @@ private:
 
 class CCmdSystemSimLock final : public CCmd {
 public:
-    const char* GetName() const override { return "CCmdSystemSimLock"; }
+    const CmdKind& Kind() const override { return kind::kSystemSimLock; }
 
 private:
     CmdProcessResult SetupCmd(CommandContext& context) override {

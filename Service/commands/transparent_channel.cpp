@@ -33,7 +33,7 @@ public:
           m_tunnelled(std::move(request)),
           m_progress(std::move(progress)) {}
     ~CCmdTransparentChannelSend() override { ReleaseFrame(); }
-    const char* GetName() const override { return "CCmdTransparentChannelSend"; }
+    const CmdKind& Kind() const override { return kind::kTransparentChannelSend; }
 
 private:
     enum Phase { Opening, Sending, AwaitingAnswer, Closing, Closed, Done };
@@ -240,7 +240,7 @@ private:
 class CCmdClientBuffer final : public CCmd {
 public:
     using CCmd::CCmd;
-    const char* GetName() const override { return "CCmdTransferBuffer"; }
+    const CmdKind& Kind() const override { return kind::kTransferBuffer; }
 
 private:
     CmdProcessResult Process(CommandContext& context) override {

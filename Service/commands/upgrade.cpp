@@ -96,7 +96,7 @@ class CCmdModuleUpgrade final : public CCmd {
 public:
     explicit CCmdModuleUpgrade(const CommandPacket& request) : CCmd(request) {}
     CCmdModuleUpgrade(UpgradeSource source, int32_t uState) : m_source(source), m_readUstate(uState) {}
-    const char* GetName() const override { return "CCmdModuleUpgrade"; }
+    const CmdKind& Kind() const override { return kind::kModuleUpgrade; }
 
     /// The user's verdict on an upgrade, in the first byte: go on now, or be reminded. Nothing when it is
     /// missing; the request for the information takes none.

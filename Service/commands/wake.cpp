@@ -44,7 +44,7 @@ bool LoadWakeConfig(WakeConfig& config, bool endAtMissing) {
 class CCmdGetWakeConfig final : public CCmd {
 public:
     using CCmd::CCmd;
-    const char* GetName() const override { return "CCmdGetWakeConfig"; }
+    const CmdKind& Kind() const override { return kind::kGetWakeConfig; }
     bool LogsAtResults() const override { return false; }
 
 private:
@@ -67,7 +67,7 @@ private:
 class CCmdSetWakeConfig final : public CCmd {
 public:
     using CCmd::CCmd;
-    const char* GetName() const override { return "CCmdSetWakeConfig"; }
+    const CmdKind& Kind() const override { return kind::kSetWakeConfig; }
 
 private:
     CmdProcessResult SetupCmd(CommandContext& context) override {

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "Service/core/cmd_kind.h"
 #include "Service/link/at_cmd.h"
 #include "debuglog/log.h"
 #include "platform/event.h"
@@ -66,7 +67,9 @@ public:
         : m_request{.CmdId = cmdId, .payload = std::move(payload)} {}
     ~CCmd() override;
 
-    virtual const char* GetName() const { return "CCmd"; }
+    /// Which command this is: what the queue is searched for, and the name in the log.
+    virtual const CmdKind& Kind() const { return kind::kCmd; }
+    const char* GetName() const { return Kind().name; }
     /// How a command registered with `Catalog::AddRequestsReading` reads the payload of request `cmdId`; its
     /// steps read it the same way. This one reads nothing.
     static void ReadPayload(PayloadReader&, uint32_t /*cmdId*/) {}

@@ -118,10 +118,10 @@ void CCmdHandler::CountOut(const CCmd& command) {
         m_waiting.erase(waiting);
 }
 
-bool CCmdHandler::FindCommandByName(std::string_view name, const std::function<bool(const CCmd&)>& test) const {
+bool CCmdHandler::FindCommand(const CmdKind& kind, const std::function<bool(const CCmd&)>& test) const {
     const Locked lock{*this};
     return std::any_of(m_queue.begin(), m_queue.end(), [&](const CmdPtr& command) {
-        return command->GetName() == name && (!test || test(*command));
+        return &command->Kind() == &kind && (!test || test(*command));
     });
 }
 

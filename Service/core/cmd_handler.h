@@ -31,9 +31,9 @@ public:
     /// Their clients get no answer.
     void CancelAllPendingCommands();
 
-    /// Whether a waiting command of this class passes `test`, which runs under the queue's lock.
-    bool FindCommandByName(std::string_view name, const std::function<bool(const CCmd&)>& test) const;
-    bool IsInQueue(std::string_view name) const { return FindCommandByName(name, nullptr); }
+    /// Whether a waiting command of this kind passes `test`, which runs under the queue's lock.
+    bool FindCommand(const CmdKind& kind, const std::function<bool(const CCmd&)>& test) const;
+    bool IsInQueue(const CmdKind& kind) const { return FindCommand(kind, nullptr); }
 
 private:
     void Lock() const;

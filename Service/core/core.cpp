@@ -6,6 +6,7 @@
 #include "Service/core/settings.h"
 #include "Service/core/upgrade_watch.h"
 #include "Service/link/crash_dump.h"
+#include "Service/link/module_variant.h"
 #include "debuglog/log.h"
 
 namespace trv {
@@ -204,10 +205,10 @@ void CCore::EndCommand(bool resetHandlers) {
     m_events[EVENT_CMD].Set();
 }
 
-bool CCore::IsInQueueOrCurrent(std::string_view name) {
+bool CCore::IsInQueueOrCurrent(const CmdKind& kind) {
     // Under the lock, so that a command that passes from the queue to the core thread is seen in one place.
     const std::lock_guard lock{m_currentMutex};
-    return (m_current && m_current->GetName() == name) || m_cmdHandler.IsInQueue(name);
+    return (m_current && &m_current->Kind() == &kind) || m_cmdHandler.IsInQueue(kind);
 }
 
 void CCore::Restart() {
@@ -260,7 +261,7 @@ ErrorCode CCore::HandleApiPacket(const CommandPacket& packet) {
         beside->second(m_moduleState, m_cmdHandler);
 
     // The older module does not report every change of these, so it has to be asked.
-    if (m_catalog.answeredFromModuleState.contains(id) && !TP_IsBrisel())
+    if (m_catalog.answeredFromModuleState.contains(id) && PresentModule().reportsStatusChanges)
         return m_moduleState.HandleDirectStatusRequest(packet);
     return m_cmdHandler.HandleApiCmd(packet);
 }

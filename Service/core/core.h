@@ -33,7 +33,7 @@ public:
     /// Waits until the module has been prepared for the last suspend or shutdown.
     bool WaitForSleepPreparation(uint32_t timeoutMs) { return m_sleepPrepared.Wait(timeoutMs); }
     /// Whether a command of this class waits in the queue or is under way on the core thread.
-    bool IsInQueueOrCurrent(std::string_view name);
+    bool IsInQueueOrCurrent(const CmdKind& kind);
 
 private:
     /// The order in which the loop takes its events when several are set.

@@ -2,6 +2,7 @@
 
 #include "Service/core/core.h"
 #include "Service/core/settings.h"
+#include "Service/link/module_variant.h"
 #include "debuglog/log.h"
 
 namespace trv {
@@ -69,9 +70,8 @@ void CCore::ScanForDevice() {
 }
 
 void CCore::StartModule() {
-    const bool older = TP_IsBrisel();
-    m_moduleState.SetBrisel(older);
-    LOG_INFO("K7720r mode: %s", older ? "Y" : "N");
+    const ModuleVariant& module = PresentModule();
+    LOG_INFO("K7720r mode: %s", TP_IsBrisel() ? "Y" : "N");
     m_dataCache.Clear();
     m_atHandler.ResetForNewPort();
     m_unsolicited.Reset();
@@ -93,9 +93,9 @@ void CCore::StartModule() {
     if (m_moduleState.GetModulePresentState() != MODULE_STATE_INITIALIZING)
         return;
 
-    if (older) {
+    if (module.extraReadyWaitMs) {
         LOG_INFO("Brisel: Wait extra time.");
-        Pause(2000);
+        Pause(module.extraReadyWaitMs);
     }
     const int64_t rest = int64_t{CGlobalSettings::Get(setting::StartupDelay)} - int64_t{polls} * kPollMs;
     if (rest > 100 && rest < 20000) {

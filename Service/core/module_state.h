@@ -80,9 +80,6 @@ public:
     bool IsEmrdyReceived() const { return Read(m_emrdyReceived); }
     void SetEmrdyReceived() { Write(m_emrdyReceived, true); }
     void ClearEmrdyReceived() { Write(m_emrdyReceived, false); }
-    /// The older module variant.
-    bool IsBrisel() const { return Read(m_brisel); }
-    void SetBrisel(bool brisel) { Write(m_brisel, brisel); }
 
     bool IsEchoEnabled() const override { return Read(m_echoEnabled); }
     void SetEchoEnabled() override;
@@ -417,7 +414,6 @@ private:
     bool m_systemInSleep = false;
     bool m_prepareForSleep = false;
     bool m_emrdyReceived = false;
-    bool m_brisel = false;
     bool m_echoEnabled = true;
 
     // ---- Radio ----

@@ -1,6 +1,7 @@
 // What the GPS receiver does, and the fallback to standalone when the module gives up an assisted mode.
 
 #include "Service/core/module_state.h"
+#include "Service/link/module_variant.h"
 #include "Service/link/transport.h"
 #include "debuglog/log.h"
 
@@ -69,7 +70,7 @@ std::optional<CModuleState::GpsChange> CModuleState::DecideGpsStatus(int32_t mod
         change.fallBack = IsAssistedMode(live.gpsMode);
     }
     if (mode == GPS_MODE_LTO && status == GPS_STATUS_TRACKING && live.gpsPositionWanted &&
-        fallbackStatus == 0 && !m_brisel) {
+        fallbackStatus == 0 && !PresentModule().gpsPortReadByService) {
         change.readPosition = true;
         live.gpsPositionWanted = false;
     }
@@ -77,7 +78,7 @@ std::optional<CModuleState::GpsChange> CModuleState::DecideGpsStatus(int32_t mod
     change.changed = mode != live.gpsMode || trackingStatus != live.gpsTrackingStatus;
     const GpsMode before = live.gpsMode;
     live.gpsMode = static_cast<GpsMode>(mode);
-    if (m_brisel && status == GPS_STATUS_TRACKING && status != live.gpsStatus) {
+    if (PresentModule().gpsPortReadByService && status == GPS_STATUS_TRACKING && status != live.gpsStatus) {
         LOG_INFO(
             "Brisel GPS: Module says locked and tracking wait for fix to be found in NMEA before letting "
             "clients know.");
@@ -121,7 +122,7 @@ void CModuleState::UpdateAgpsStatus(int32_t fallbackStatus) {
 void CModuleState::NewGPSFixDetected() {
     const auto [readPosition, changed] = Decide([&] {
         std::pair<bool, bool> change{false, false};
-        if (!m_brisel)
+        if (!PresentModule().gpsPortReadByService)
             return change;
         change.second = m_live.gpsStatus != GPS_STATUS_TRACKING;
         m_live.gpsStatus = GPS_STATUS_TRACKING;

@@ -92,7 +92,7 @@ void CModuleState::UpdateRegistrationStateCurrent() {
 }
 
 void CModuleState::QueueRegistrationFollowUp() const {
-    if (m_cmdHandler.IsInQueue("CCmdSystemRegistration"))
+    if (m_cmdHandler.IsInQueue(kind::kSystemRegistration))
         LOG_INFO("CCmdSystemRegistration already in queue, no need to add again");
     else
         Queue(Make().systemRegistration());
@@ -136,7 +136,7 @@ void CModuleState::ConnectAutomatically() const {
         return;
 
     const auto connects = [](const CCmd& command) { return command.CmdId() == TRV_CMD_CONNECT_NDIS; };
-    if (m_cmdHandler.FindCommandByName("CCmdConnect", connects))
+    if (m_cmdHandler.FindCommand(kind::kConnect, connects))
         LOG_INFO("Connect command already in queue - don't add another one");
     else
         Queue(Make().connect(true, false));

@@ -5,6 +5,7 @@
 #include "Service/core/data_cache.h"
 #include "Service/core/module_state.h"
 #include "Service/core/settings.h"
+#include "Service/link/module_variant.h"
 #include "Service/link/sim_files.h"
 #include "debuglog/log.h"
 #include "platform/text.h"
@@ -105,7 +106,7 @@ void CModuleState::UpdateImsiNumber(std::string_view imsi) {
         return;
     Write(m_imsi, std::string{imsi.substr(0, kMaxIdentity)});
     SearchFindAndSetAnApnIfPossible();
-    if (!IsBrisel())
+    if (PresentModule().takesSuplSettings)
         SearchFindAndSetSuplSettingsIfPossible();
 }
 

@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "Service/link/at_text.h"
+#include "Service/link/module_variant.h"
 #include "debuglog/log.h"
 #include "platform/text.h"
 
@@ -47,11 +48,11 @@ CUnsolicited::Outcome CUnsolicited::OnGpsStatus(std::string_view fields) {
     const int32_t status = numbers.Next();
     const int32_t trackingStatus = numbers.Next();
     int32_t mode = 0, fallbackStatus = 0;
-    if (m_state.IsBrisel()) {
-        mode = m_state.BriselGpsMode();
-    } else {
+    if (PresentModule().gpsStatusNamesMode) {
         mode = numbers.Next();
         fallbackStatus = numbers.Next();
+    } else {
+        mode = m_state.BriselGpsMode();
     }
     m_state.UpdateGPSStatus(mode, status, trackingStatus, fallbackStatus, false);
     return Handled;

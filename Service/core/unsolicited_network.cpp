@@ -5,6 +5,7 @@
 #include "Service/link/at_network.h"
 #include "Service/link/at_text.h"
 #include "Service/link/channel.h"
+#include "Service/link/module_variant.h"
 #include "debuglog/log.h"
 
 namespace trv {
@@ -66,8 +67,7 @@ CUnsolicited::Outcome CUnsolicited::OnRadioState(std::string_view fields) {
     }
     const auto radio = static_cast<RadioState>(values->first);
     const auto wDisable = static_cast<WDisableState>(values->second);
-    // The older module does not go back to its former radio state when the switch is released.
-    if (m_state.IsBrisel())
+    if (!PresentModule().restoresRadioAfterSwitch)
         m_state.SetLastKnownRadioStateWhenWDisableToggled(radio, wDisable);
     m_state.UpdateCFUN(radio, true);
     m_state.UpdateE2CFUN(wDisable);

@@ -27,20 +27,21 @@ AtParseResult CAtCmdVersion::OnFinalResult(ModuleModel&) {
     return AT_PARSE_DONE;
 }
 
-CAtCmdHwVersion::CAtCmdHwVersion(bool older)
-    : CAtCmdVersion(older, {{.labels = {"Product Number"}, .whenEmpty = "Unknown"},
-                            {.labels = {"Revision"}, .whenEmpty = "Unknown"}}) {}
+CAtCmdHwVersion::CAtCmdHwVersion(const ModuleVariant& module)
+    : CAtCmdVersion({{.labels = {"Product Number"}, .whenEmpty = "Unknown"},
+                     {.labels = {"Revision"}, .whenEmpty = "Unknown"}},
+                    module.versionQuery) {}
 
-CAtCmdFwProduct::CAtCmdFwProduct(bool older)
-    : CAtCmdVersion(older, {{.labels = {older ? "Software Product" : "FW Product"}}}) {}
+CAtCmdFwProduct::CAtCmdFwProduct(const ModuleVariant& module)
+    : CAtCmdVersion({{.labels = {module.fwProductLabel}}}, module.versionQuery) {}
 
-CAtCmdCustVersion::CAtCmdCustVersion(bool older)
-    : CAtCmdVersion(older, {{.labels = {older ? "Customization Product" : "Cust. Product"}},
-                            {.labels = {older ? "Customization Version" : "Cust. Version"}}}) {}
+CAtCmdCustVersion::CAtCmdCustVersion(const ModuleVariant& module)
+    : CAtCmdVersion({{.labels = {module.custProductLabel}}, {.labels = {module.custVersionLabel}}},
+                    module.versionQuery) {}
 
 CAtCmdNetwCustVersion::CAtCmdNetwCustVersion()
-    : CAtCmdVersion(false, {{.labels = {"Network Cust. Product", "Config. Set Product"}},
-                            {.labels = {"Network Cust. Version", "Config. Set Revision"}}}) {}
+    : CAtCmdVersion({{.labels = {"Network Cust. Product", "Config. Set Product"}},
+                     {.labels = {"Network Cust. Version", "Config. Set Revision"}}}) {}
 
 AtParseResult CAtCmdNetwCustVersion::OnFinalResult(ModuleModel& module) {
     const AtParseResult result = CAtCmdVersion::OnFinalResult(module);
@@ -52,7 +53,6 @@ AtParseResult CAtCmdNetwCustVersion::OnFinalResult(ModuleModel& module) {
 }
 
 CAtCmdCurrNetworkSetting::CAtCmdCurrNetworkSetting()
-    : CAtCmdVersion(false,
-                    {{.labels = {"Current Network Setting", "Network Customization"}, .whenEmpty = ""}}) {}
+    : CAtCmdVersion({{.labels = {"Current Network Setting", "Network Customization"}, .whenEmpty = ""}}) {}
 
 }  // namespace trv

@@ -4,6 +4,7 @@
 // blanks, and the value. `m_answer` is the values that a class wants, joined by a blank.
 
 #include "Service/link/at_generic.h"
+#include "Service/link/module_variant.h"
 
 namespace trv {
 
@@ -15,8 +16,8 @@ protected:
         std::optional<std::string> whenEmpty;
         std::optional<std::string> value;
     };
-    CAtCmdVersion(bool older, std::vector<Item> items)
-        : CAtCmdString(older ? "AT*EVERS\r\n" : "AT*EEVINFO=1\r\n"), m_items(std::move(items)) {}
+    CAtCmdVersion(std::vector<Item> items, const char* query = kCurrentModule.versionQuery)
+        : CAtCmdString(query), m_items(std::move(items)) {}
 
     AtParseResult Parse(std::string_view line, ModuleModel& module) override;
     AtParseResult OnFinalResult(ModuleModel& module) override;
@@ -25,15 +26,15 @@ protected:
 };
 
 struct CAtCmdHwVersion : CAtCmdVersion {
-    explicit CAtCmdHwVersion(bool older);
+    explicit CAtCmdHwVersion(const ModuleVariant& module);
 };
 
 struct CAtCmdFwProduct : CAtCmdVersion {
-    explicit CAtCmdFwProduct(bool older);
+    explicit CAtCmdFwProduct(const ModuleVariant& module);
 };
 
 struct CAtCmdCustVersion : CAtCmdVersion {
-    explicit CAtCmdCustVersion(bool older);
+    explicit CAtCmdCustVersion(const ModuleVariant& module);
 };
 
 /// The answer is empty for a module that has no network customisation.

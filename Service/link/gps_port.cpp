@@ -5,6 +5,7 @@
 #include <system_error>
 #include <thread>
 
+#include "Service/link/module_variant.h"
 #include "Service/link/transport.h"
 #include "debuglog/log.h"
 #include "platform/format.h"
@@ -17,7 +18,6 @@ namespace {
 constexpr int kLogComponent = log::kTransport;
 
 constexpr size_t kReadSize = 65536;
-constexpr uint32_t kOlderReadIntervalMs = 400;
 constexpr uint32_t kReadIntervalMs = 80;
 
 using Status = os::SerialPort::Status;
@@ -93,8 +93,8 @@ TransportResult TP_StartReadGpsPort(int32_t portNumber) {
         LOG_AS(kCaller, log::kError, "Could not open Gps port (%d)", os::LastError());
         result = TP_OPEN_FAILED;
     } else {
-        if (TP_IsBrisel())
-            gps->port->SetReadInterval(kOlderReadIntervalMs, true);
+        if (const uint32_t interval = PresentModule().gpsPortReadIntervalMs)
+            gps->port->SetReadInterval(interval, true);
         else
             gps->port->SetReadInterval(kReadIntervalMs);
         try {

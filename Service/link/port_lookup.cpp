@@ -1,7 +1,7 @@
 #include <algorithm>
-#include <atomic>
 #include <charconv>
 
+#include "Service/link/module_variant.h"
 #include "Service/link/transport.h"
 #include "debuglog/log.h"
 #include "platform/serial_port.h"
@@ -10,34 +10,6 @@ namespace trv {
 namespace {
 
 constexpr int kLogComponent = log::kTransport;
-
-// How the older module's ports are described, by its maker and by the PC makers who sold it.
-constexpr std::u16string_view kOlderModules[] = {
-    u"Velmark K7720r Device Mgmt",
-    u"Velmark K7720r Wireless Modem",
-    u"Velmark K7720r Modem",
-    u"Velmark K7720r NBX 1.0 Modem",
-    u"Velmark K7720r NBX 1.0 Data Modem",
-    u"Velmark K7720r NBX 1.0 Device Management",
-    u"Velmark K7720r Mobile Broadband Minicard USB Modem",
-    u"Velmark K7720r Mobile Broadband Minicard Modem",
-    u"Velmark K7720r Mobile Broadband Minicard Data Modem",
-    u"Velmark K7720r Mobile Broadband Minicard Device Management",
-    u"Marwick K7720r Mobile Broadband Modem",
-    u"Marwick K7720r Mobile Broadband Data Modem",
-    u"Marwick K7720r Mobile Broadband Device Management",
-    u"Brakton 7720 HSPA Mobile Broadband Minicard Modem",
-    u"Brakton 7720 HSPA Mobile Broadband Minicard Modem 2",
-    u"Brakton 7720 HSPA Mobile Broadband Minicard",
-    u"K7720r Mobile Broadband Modem Port",
-    u"K7720r Mobile Broadband Device Management",
-    u"Brakton 7720 HSPA Mini-Card Modem",
-    u"Brakton 7720 HSPA Mini-Card Device Management",
-    u"MARWICK K7720r Mobile Broadband Modem",
-    u"MARWICK K7720r Mobile Broadband Device Management",
-};
-
-std::atomic<bool> g_olderModule{false};
 
 }  // namespace
 
@@ -62,10 +34,12 @@ std::optional<std::string> EnumerateSerialPorts(const PatternList& patterns) {
         if (std::none_of(patterns.begin(), patterns.end(), matches))
             continue;
         LOG_INFO("Found device \"%S\"", port.description);
-        for (const std::u16string_view older : kOlderModules) {
-            if (TP_MatchPattern(port.description, older)) {
-                g_olderModule = true;
-                LOG_INFO("Running in back compatible mode, \"%S\"", older);
+        for (const ModuleVariant* module : kDescribedModules) {
+            for (const std::u16string_view description : module->descriptions) {
+                if (TP_MatchPattern(port.description, description)) {
+                    SetPresentModule(*module);
+                    LOG_INFO("Running in back compatible mode, \"%S\"", description);
+                }
             }
         }
         return port.name;
@@ -99,11 +73,7 @@ std::optional<std::string> TP_GetDeviceRegKey(const PatternList* patterns) {
 }
 
 bool TP_IsBrisel() {
-    return g_olderModule;
-}
-
-void TP_ForgetBrisel() {
-    g_olderModule = false;
+    return &PresentModule() == &kOlderModule;
 }
 
 }  // namespace trv

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "Service/link/adapter.h"
+#include "Service/link/module_variant.h"
 #include "debuglog/log.h"
 #include "platform/event.h"
 #include "platform/process.h"
@@ -196,7 +197,7 @@ TransportResult TP_CloseDevice() {
     }
     StopLink(*link);
     TP_StopStatistics();
-    TP_ForgetBrisel();
+    ForgetPresentModule();
     LOG_INFO("Device closed OK");
     return TP_OK;
 }

@@ -7,9 +7,11 @@
 namespace trv::test {
 namespace {
 
+constexpr CmdKind kCrash{"CCmdCrash"};
+
 struct CCmdCrash : CCmd {
     using CCmd::CCmd;
-    const char* GetName() const override { return "CCmdCrash"; }
+    const CmdKind& Kind() const override { return kCrash; }
     CmdProcessResult SetupCmd(CommandContext&) override {
         Crash();
         return CMD_COMPLETED;

@@ -22,7 +22,7 @@ constexpr uint32_t kRetryWaitMs = 20000;
 class CCmdGPSAssistanceData final : public CCmd {
 public:
     using CCmd::CCmd;
-    const char* GetName() const override { return "CCmdGPSAssistanceData"; }
+    const CmdKind& Kind() const override { return kind::kGPSAssistanceData; }
     bool LogsAtResults() const override { return false; }
 
     /// Whether the download that the module asks for is allowed; the other requests take nothing.
@@ -62,7 +62,7 @@ private:
 class CCmdDownloadPredictiveGPSData final : public CCmd {
 public:
     CCmdDownloadPredictiveGPSData(Bytes data, int32_t number) : m_data(std::move(data)), m_number(number) {}
-    const char* GetName() const override { return "CCmdDownloadPredictiveGPSData"; }
+    const CmdKind& Kind() const override { return kind::kDownloadPredictiveGPSData; }
     bool LogsAtResults() const override { return false; }
 
 private:

@@ -8,6 +8,7 @@
 
 #include "Service/core/core.h"
 #include "Service/core/settings.h"
+#include "Service/link/module_variant.h"
 #include "Service/link/transport.h"
 #include "Service/messaging/location/location.h"
 #include "debuglog/log.h"
@@ -77,7 +78,7 @@ public:
 private:
     Startup StartsAt() const override { return Startup::BeforeWakeConfig; }
     void OnModuleReady(bool) override {
-        if (m_state.IsBrisel())
+        if (!PresentModule().gpsAutoSensing)
             LOG_INFO("GPS autosensing not supported");
         else if (!startAutoSensing())
             LOG_WARNING("Failed to start Autosensing.");
@@ -162,14 +163,14 @@ private:
 
         const GpsStatus status = m_state.GetGpsStatus();
         if (openHandles > lastOpenHandles && enabled) {
-            if (status == GPS_STATUS_OFF && !m_queue.IsInQueue("CCmdSetGPS")) {
+            if (status == GPS_STATUS_OFF && !m_queue.IsInQueue(kind::kSetGPS)) {
                 m_state.SetGpsFixInterval(settings.UsedFixInterval());
                 m_queue.AddCommandToQueue(m_queue.Make().getGpsSupport());
                 m_queue.AddCommandToQueue(m_queue.Make().setGps(static_cast<GpsMode>(settings.mode)));
             }
         } else if (openHandles == 0 && enabled &&
                    (status == GPS_STATUS_SEARCHING || status == GPS_STATUS_TRACKING) &&
-                   !m_core.IsInQueueOrCurrent("CCmdSetGPS")) {
+                   !m_core.IsInQueueOrCurrent(kind::kSetGPS)) {
             // The receiver is seen off only once the module reports it, so until a change of mode has run, a
             // further look at the same closed port, or at another value that changed meanwhile, would stop it
             // once more.
@@ -192,13 +193,13 @@ class CCmdGPSAutoSensing final : public CCmd {
 public:
     CCmdGPSAutoSensing(const CommandPacket& request, std::shared_ptr<CGpsAutoSensing> monitor)
         : CCmd(request), m_monitor(std::move(monitor)) {}
-    const char* GetName() const override { return "CCmdGPSAutoSensing"; }
+    const CmdKind& Kind() const override { return kind::kGPSAutoSensing; }
     bool LogsAtResults() const override { return false; }
 
 private:
     CmdProcessResult SetupCmd(CommandContext& context) override {
         if ((CmdId() == TRV_CMD_SET_GPS_AUTOSENSING || CmdId() == TRV_CMD_GET_GPS_AUTOSENSING) &&
-            context.moduleState.IsBrisel()) {
+            !PresentModule().gpsAutoSensing) {
             LOG_ERROR("GPS autosensing not supported");
             return Respond(context, TRV_NOT_SUPPORTED);
         }

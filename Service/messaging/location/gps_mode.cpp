@@ -5,6 +5,7 @@
 #include "Service/core/module_state.h"
 #include "Service/core/settings.h"
 #include "Service/link/at_generic.h"
+#include "Service/link/module_variant.h"
 #include "Service/link/transport.h"
 #include "Service/messaging/location/location.h"
 #include "Service/messaging/location/long_term_orbits.h"
@@ -45,7 +46,7 @@ class CCmdSetGPS final : public CCmd {
 public:
     explicit CCmdSetGPS(const CommandPacket& request) : CCmd(request) {}
     explicit CCmdSetGPS(GpsMode mode) : CCmd(TRV_CMD_SET_GPS_MODE), m_mode(mode) {}
-    const char* GetName() const override { return "CCmdSetGPS"; }
+    const CmdKind& Kind() const override { return kind::kSetGPS; }
 
     void AtResult(CAtCmd& atCmd) override {
         CCmd::AtResult(atCmd);
@@ -98,7 +99,7 @@ private:
             LOG_INFO("Proxy: %s", MaskedProxy(proxy));
             CGlobalSettings::Set(setting::Proxy, proxy);
         }
-        if (state.IsBrisel()) {
+        if (!PresentModule().gpsStatusNamesMode) {
             state.SetBriselGpsStandalone(m_mode == GPS_MODE_STANDALONE);
             state.SetBriselGpsLto(m_mode == GPS_MODE_LTO);
         }
@@ -183,7 +184,7 @@ private:
             if (const auto& start = GetLongTermOrbitServices().startRefresh)
                 start(context.cmdHandler);
         }
-        if (TP_IsBrisel())
+        if (PresentModule().gpsPortReadByService)
             FollowWithGpsPort();
         return CMD_COMPLETED;
     }
@@ -253,7 +254,7 @@ void AddGpsMode(Catalog& catalog) {
     catalog.AddRequests<CCmdSetGPS>({TRV_CMD_SET_GPS_MODE});
     // A mode change needs to know whether the module can locate on its own, so that is asked first.
     catalog.queuedBeside[TRV_CMD_SET_GPS_MODE] = [&catalog](const CModuleState& state, CCmdHandler& queue) {
-        if (state.GetGpsStandaloneSupport() == GPS_SUPPORT_UNKNOWN && !queue.IsInQueue("CCmdGetGpsSupport"))
+        if (state.GetGpsStandaloneSupport() == GPS_SUPPORT_UNKNOWN && !queue.IsInQueue(kind::kGetGpsSupport))
             queue.AddCommandToQueue(catalog.getGpsSupport());
     };
     catalog.setGps.Use<CCmdSetGPS>();

@@ -8,6 +8,7 @@
 #include "Service/core/settings.h"
 #include "Service/link/at_gps.h"
 #include "Service/link/at_text.h"
+#include "Service/link/module_variant.h"
 #include "Service/link/transport.h"
 #include "Service/messaging/location/location.h"
 #include "Service/messaging/location/long_term_orbits.h"
@@ -41,14 +42,14 @@ void SaveLocation(const CModuleState& state, const GpsPosition& position) {
 class CCmdGetGPSStatus final : public CCmd {
 public:
     using CCmd::CCmd;
-    const char* GetName() const override { return "CCmdGetGPSStatus"; }
+    const CmdKind& Kind() const override { return kind::kGetGPSStatus; }
     bool LogsAtResults() const override { return false; }
 
 private:
     CmdProcessResult SetupCmd(CommandContext& context) override {
         const CModuleState& state = context.moduleState;
-        m_status = &AddAtCmdToList<CAtCmdGPSStatus>(state.IsBrisel() ? std::optional{state.BriselGpsMode()}
-                                                                     : std::nullopt);
+        m_status = &AddAtCmdToList<CAtCmdGPSStatus>(
+            PresentModule().gpsStatusNamesMode ? std::nullopt : std::optional{state.BriselGpsMode()});
         m_control = &AddAtCmdToList<CAtCmdGPSControl>();
         return CMD_PENDING;
     }
@@ -67,7 +68,7 @@ private:
         if (result == TRV_NO_ERRORS)
             state.UpdateGPSStatus(mode, status, trackingStatus, fallbackStatus, false);
         // A mode that could not be read is neither of the two: the module's next report must not name one.
-        if (state.IsBrisel()) {
+        if (!PresentModule().gpsStatusNamesMode) {
             state.SetBriselGpsStandalone(mode == GPS_MODE_STANDALONE);
             state.SetBriselGpsLto(mode == GPS_MODE_LTO);
         }
@@ -84,12 +85,12 @@ class CCmdGetGPSPosition final : public CCmd {
 public:
     explicit CCmdGetGPSPosition(const CommandPacket& request) : CCmd(request) {}
     CCmdGetGPSPosition() : CCmd(TRV_CMD_GET_GPS_POSITION) {}
-    const char* GetName() const override { return "CCmdGetGPSPosition"; }
+    const CmdKind& Kind() const override { return kind::kGetGPSPosition; }
     bool LogsAtResults() const override { return false; }
 
 private:
     CmdProcessResult SetupCmd(CommandContext& context) override {
-        if (TP_IsBrisel())
+        if (PresentModule().gpsPortReadByService)
             return SendK7720rResponse(context);
         m_position = &AddAtCmdToList<CAtCmdGPSPosition>();
         return CMD_PENDING;
@@ -159,7 +160,7 @@ bool GetLtoSupported(std::string_view text) {
 class CCmdGetGpsSupport final : public CCmd {
 public:
     using CCmd::CCmd;
-    const char* GetName() const override { return "CCmdGetGpsSupport"; }
+    const CmdKind& Kind() const override { return kind::kGetGpsSupport; }
     bool LogsAtResults() const override { return false; }
 
     void AtResult(CAtCmd& atCmd) override {
@@ -183,7 +184,7 @@ private:
                 LOG_INFO("No GPS support (cached)");
             else
                 LOG_INFO("GPS modes supported (cached): %s", Named(flags));
-            return Respond(context, TRV_NO_ERRORS, Payload(flags, state.IsBrisel()));
+            return Respond(context, TRV_NO_ERRORS, Payload(flags, PresentModule()));
         }
         m_modes = &AddAtCmdToList<CAtCmdGSPSupport>();
         m_ephemeris = &AddAtCmdToList<CAtCmdString>("AT*E2GPSEPH=?\r\n", "*E2GPSEPH:");
@@ -220,7 +221,7 @@ private:
         else
             LOG_INFO("GPS modes supported: %s", Named(flags));
 
-        Respond(context, m_refused ? TRV_INTERNAL_ERROR : TRV_NO_ERRORS, Payload(flags, state.IsBrisel()));
+        Respond(context, m_refused ? TRV_INTERNAL_ERROR : TRV_NO_ERRORS, Payload(flags, PresentModule()));
         if (!m_refused) {
             const auto value = [&](Mode mode) { return flags[mode] ? GPS_SUPPORTED : GPS_NOT_SUPPORTED; };
             state.SetGpsStandaloneSupport(value(STANDALONE));
@@ -239,10 +240,10 @@ private:
         return names;
     }
 
-    static Bytes Payload(const Flags& flags, bool older) {
-        if (older)
+    static Bytes Payload(const Flags& flags, const ModuleVariant& module) {
+        if (!module.gpsSingleShot)
             LOG_INFO("GPS single shot not supported");
-        return Words(flags[STANDALONE], flags[LTO], flags[SUPL], !older, flags[PGPS]);
+        return Words(flags[STANDALONE], flags[LTO], flags[SUPL], module.gpsSingleShot, flags[PGPS]);
     }
 
     CAtCmdGSPSupport* m_modes = nullptr;
@@ -254,7 +255,7 @@ private:
 class CCmdGetGpsSuplConfig final : public CCmd {
 public:
     using CCmd::CCmd;
-    const char* GetName() const override { return "CCmdGetGpsSuplConfig"; }
+    const CmdKind& Kind() const override { return kind::kGetGpsSuplConfig; }
     bool LogsAtResults() const override { return false; }
 
     /// Nothing: a payload is refused.

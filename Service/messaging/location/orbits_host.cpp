@@ -130,7 +130,7 @@ RefreshTimers& TheTimers() {
 class CCmdSetGPSEPH final : public CCmd {
 public:
     CCmdSetGPSEPH() { m_timeoutMs = kUploadTimeoutMs; }
-    const char* GetName() const override { return "CCmdSetGPSEPH"; }
+    const CmdKind& Kind() const override { return kind::kSetGPSEPH; }
 
 private:
     CmdProcessResult SetupCmd(CommandContext& context) override {

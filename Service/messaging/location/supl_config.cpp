@@ -23,7 +23,7 @@ public:
     CCmdSetGpsSuplConfig(ProfileStatus status, const SuplProfile& profile)
         : m_profile(status == NO_PROFILE_SET || status == NO_AUTO_PROFILE_MATCH_FOUND ? SuplProfile{}
                                                                                       : profile) {}
-    const char* GetName() const override { return "CCmdSetGpsSuplConfig"; }
+    const CmdKind& Kind() const override { return kind::kSetGpsSuplConfig; }
 
 private:
     bool ParsePayload() {

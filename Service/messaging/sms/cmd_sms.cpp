@@ -2,6 +2,7 @@
 
 #include "Service/link/at_generic.h"
 #include "Service/link/at_sms.h"
+#include "Service/link/module_variant.h"
 #include "debuglog/log.h"
 
 namespace trv {
@@ -36,7 +37,7 @@ CmdProcessResult CCmdSMS::Finish(CommandContext& context) {
         m_result = m_result ? m_result : FirstAtError();
         for (const CPduEntry& entry : m_pduList) {
             if (m_listed && entry.status == kSmsUnread && !m_dealtWith.contains(entry.indexWord))
-                AddUnreadMark(context, entry.indexWord);
+                AddUnreadMark(entry.indexWord);
         }
     }
     if (AtIndex() < AtCount())
@@ -87,12 +88,12 @@ bool CCmdSMS::AddListing(uint32_t indexWord, int32_t status) {
     return true;
 }
 
-void CCmdSMS::AddUnreadMark(const CommandContext& context, uint32_t indexWord) {
+void CCmdSMS::AddUnreadMark(uint32_t indexWord) {
     const uint32_t index = SmsIndexOf(indexWord);
-    if (context.moduleState.IsBrisel())
-        AddAtCmdToList(Format("AT*E2CMGA=1,%d,0\r\n", index));
-    else
+    if (PresentModule().unreadMarkNamesStorage)
         AddAtCmdToList(Format("AT*E2CMGA=1,%d,0,%d\r\n", index, SmsStorageOf(indexWord) == kSmsOnSim ? 0 : 1));
+    else
+        AddAtCmdToList(Format("AT*E2CMGA=1,%d,0\r\n", index));
 }
 
 bool RecordList::Add(ByteView record) {

@@ -13,7 +13,7 @@ namespace trv {
 class CCmdSMS : public CCmd {
 public:
     using CCmd::CCmd;
-    const char* GetName() const override { return "CCmdSMS"; }
+    const CmdKind& Kind() const override { return kind::kSMS; }
 
 protected:
     /// Every AT command of SetupCmd() has succeeded.
@@ -35,7 +35,7 @@ protected:
     bool AddStorageChoice(uint32_t indexWord);
     /// The same, and lists the messages of this status in it into `m_pduList`.
     bool AddListing(uint32_t indexWord, int32_t status);
-    void AddUnreadMark(const CommandContext& context, uint32_t indexWord);
+    void AddUnreadMark(uint32_t indexWord);
 
     CSmsMessageList m_pduList;
     /// The index words of the listed entries that need no unread mark: the client gets them, or they go.

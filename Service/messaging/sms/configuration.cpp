@@ -18,7 +18,7 @@ namespace {
 class CCmdConfigureSMS : public CCmdSMS {
 public:
     using CCmdSMS::CCmdSMS;
-    const char* GetName() const override { return "CCmdConfigureSMS"; }
+    const CmdKind& Kind() const override { return kind::kConfigureSMS; }
 
     /// The storages to read, write and receive in, or the bearer service; the queries take nothing. Nothing
     /// when the payload is not so.
@@ -74,7 +74,7 @@ private:
 class CCmdConfigureSMSEx : public CCmdConfigureSMS {
 public:
     using CCmdConfigureSMS::CCmdConfigureSMS;
-    const char* GetName() const override { return "CCmdConfigureSMSEx"; }
+    const CmdKind& Kind() const override { return kind::kConfigureSMSEx; }
 
     /// The SMS mode; the queries take nothing. Nothing when the payload is not so. The send settings are read
     /// as they are set.

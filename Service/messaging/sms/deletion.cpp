@@ -16,7 +16,7 @@ constexpr uint32_t kDeleteAll = 4;
 class CCmdDeleteSMS : public CCmdSMS {
 public:
     using CCmdSMS::CCmdSMS;
-    const char* GetName() const override { return "CCmdDeleteSMS"; }
+    const CmdKind& Kind() const override { return kind::kDeleteSMS; }
 
     /// The <delflag> and the index word of the message, and whether the payload is acceptable.
     struct Request {
@@ -67,7 +67,7 @@ protected:
 class CCmdDeleteSMSEx : public CCmdDeleteSMS {
 public:
     using CCmdDeleteSMS::CCmdDeleteSMS;
-    const char* GetName() const override { return "CCmdDeleteSMSEx"; }
+    const CmdKind& Kind() const override { return kind::kDeleteSMSEx; }
 
 private:
     CmdProcessResult SetupCmd(CommandContext& context) override {

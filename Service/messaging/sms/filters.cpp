@@ -12,7 +12,7 @@ namespace {
 class CCmdSmsFilter : public CCmd {
 public:
     using CCmd::CCmd;
-    const char* GetName() const override { return "CCmdSmsFilter"; }
+    const CmdKind& Kind() const override { return kind::kSmsFilter; }
     bool LogsAtResults() const override { return false; }
 
     /// The index of the filter to delete, when it is there. An added filter's fields are read as they are set.

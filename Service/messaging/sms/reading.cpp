@@ -34,7 +34,7 @@ class CCmdIncomingSMS : public CCmdSMS {
 public:
     explicit CCmdIncomingSMS(const CommandPacket& request) : CCmdSMS(request) {}
     CCmdIncomingSMS(uint32_t id, uint32_t word) : CCmdSMS(id, Words(word)) {}
-    const char* GetName() const override { return "CCmdIncomingSMS"; }
+    const CmdKind& Kind() const override { return kind::kIncomingSMS; }
 
     /// The word that names the status or the message to read. The count of new messages takes none, and
     /// looks at the unread ones. Nothing when the payload is not so.
@@ -50,14 +50,14 @@ protected:
         AddListing(kSmsOnSim, status);
     }
 
-    bool AddRead(const CommandContext& context, uint32_t indexWord) {
+    bool AddRead(uint32_t indexWord) {
         if (!AddStorageChoice(indexWord))
             return false;
         AddAtCmdToList<CAtCmdSysGetSMS>(Format("AT+CMGR = %d\r\n", SmsIndexOf(indexWord)), "+CMGR:", m_pduList,
                                         SmsEntryOf(indexWord));
         // An event is no proof that anybody has seen the message.
         if (IsInternal())
-            AddUnreadMark(context, indexWord);
+            AddUnreadMark(indexWord);
         return true;
     }
 
@@ -107,7 +107,7 @@ private:
             AddBothListings(*word);
         else if (CmdId() == TRV_EVENT_NEW_SMS_PDU)
             AddAtCmdToList<CAtCmdGetMsg>(*word, m_messages);
-        else if (!AddRead(context, *word))
+        else if (!AddRead(*word))
             return Refuse(context);
         return CMD_PENDING;
     }
@@ -148,7 +148,7 @@ public:
     /// Delivers what has come of a message whose other parts never did.
     CCmdIncomingSMSEx(CIncomingMessageList* list, uint32_t slot)
         : CCmdIncomingSMS(TRV_EVENT_NEW_SMS_PDU, 0), m_list(*list), m_timedOutSlot(slot) {}
-    const char* GetName() const override { return "CCmdIncomingSMSEx"; }
+    const CmdKind& Kind() const override { return kind::kIncomingSMSEx; }
 
 private:
     CmdProcessResult SetupCmd(CommandContext& context) override {
@@ -161,7 +161,7 @@ private:
             return Refuse(context);
         if (CmdId() == TRV_CMD_SMS_READ_ALL_MSG)
             AddBothListings(*word);
-        else if (!(*word & kSmsConcatenated ? AddListing(*word, kSmsAnyStatus) : AddRead(context, *word)))
+        else if (!(*word & kSmsConcatenated ? AddListing(*word, kSmsAnyStatus) : AddRead(*word)))
             return Refuse(context);
         return CMD_PENDING;
     }

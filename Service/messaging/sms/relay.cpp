@@ -12,7 +12,7 @@ namespace {
 class CCmdMessageRelay : public CCmd {
 public:
     using CCmd::CCmd;
-    const char* GetName() const override { return "CCmdMessageRelay"; }
+    const CmdKind& Kind() const override { return kind::kMessageRelay; }
     bool LogsAtResults() const override { return false; }
 
     /// A message's index, or the address and the data of one to send.

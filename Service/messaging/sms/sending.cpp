@@ -19,7 +19,7 @@ constexpr char kSimForEverything[] = "AT+CPMS=\"sm\",\"sm\",\"sm\"\r\n";
 class CCmdOutgoingSMS : public CCmdSMS {
 public:
     using CCmdSMS::CCmdSMS;
-    const char* GetName() const override { return "CCmdOutgoingSMS"; }
+    const CmdKind& Kind() const override { return kind::kOutgoingSMS; }
 
 protected:
     /// The two steps of a send or a write. `m_value` then points at the reference or the index.
@@ -74,7 +74,7 @@ class CCmdOutgoingSMSEx : public CCmdOutgoingSMS {
 public:
     CCmdOutgoingSMSEx(const CommandPacket& request, const std::shared_ptr<uint8_t>& lastReference)
         : CCmdOutgoingSMS(request), m_message(*lastReference) {}
-    const char* GetName() const override { return "CCmdOutgoingSMSEx"; }
+    const CmdKind& Kind() const override { return kind::kOutgoingSMSEx; }
 
 private:
     bool IsSend() const { return CmdId() == TRV_CMD_SMS_SEND_TEXT; }

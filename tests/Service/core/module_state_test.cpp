@@ -3,6 +3,8 @@
 #include "Service/core/data_cache.h"
 #include "Service/core/module_state.h"
 #include "Service/core/module_upgrade.h"
+#include "Service/link/module_variant.h"
+#include "Service/link/transport.h"
 #include "platform/posix/stand_in.h"
 #include "tests/support/test_pc.h"
 
@@ -57,6 +59,9 @@ protected:
     void Report(GpsMode mode, GpsStatus status, int32_t tracking = 0, int32_t agps = 0) {
         state.UpdateGPSStatus(mode, status, tracking, agps, false);
     }
+
+    /// What the port look-up found lasts until the port is closed, and these tests open none.
+    ~ModuleState() override { ForgetPresentModule(); }
 
     TestPc pc;
     os::Event commandEvent;
@@ -129,7 +134,9 @@ TEST_F(ModuleState, ANewModeOrTheOlderModulesFixDecideWhatIsTold) {
     EXPECT_THAT(Queued(), ElementsAre("position"));
 
     // The older module is believed only when its NMEA port shows the fix.
-    state.SetBrisel(true);
+    pc.Write("devices.toml",
+             "[[port]]\nname = \"COM5\"\ndescription = \"K7720r Mobile Broadband Device Management\"\n");
+    ASSERT_TRUE(EnumerateSerialPorts({u"*Device Management"}));
     Report(GPS_MODE_LTO, GPS_STATUS_SEARCHING);
     state.SetPositionWanted(true);
     Report(GPS_MODE_LTO, GPS_STATUS_TRACKING);

@@ -7,6 +7,7 @@ namespace trv::test {
 namespace {
 
 using namespace std::string_literals;
+using testing::Contains;
 using testing::ElementsAre;
 using testing::HasSubstr;
 using testing::Not;
@@ -123,6 +124,29 @@ TEST_F(Link, ScansSlowlyAfterThirtyAttemptsUntilAModemArrives) {
     modem.Plug(sim::Modem::Older);
     Control("arrival");
     WaitForLog("Brisel: Wait extra time.");
+}
+
+// What the port look-up finds out about a modem goes with its port: the next one is taken for what it is.
+TEST_F(Link, TakesEachModemThatArrivesForWhatItIs) {
+    StartService();
+    struct Case {
+        sim::Modem::Variant variant;
+        const char* asked;
+        const char* notAsked;
+    };
+    for (const auto& [variant, asked, notAsked] : {Case{sim::Modem::Older, "AT*EVERS", "AT*EEVINFO=1"},
+                                                   {sim::Modem::Current, "AT*EEVINFO=1", "AT*EVERS"},
+                                                   {sim::Modem::Older, "AT*EVERS", "AT*EEVINFO=1"}}) {
+        client.ForgetEvents();
+        modem.Plug(variant);
+        AwaitModem();
+        modem.ClearCommands();
+        EXPECT_EQ(client.Request(TRV_CMD_GET_HW_VERSION).ErrorCode, TRV_NO_ERRORS) << asked;
+        EXPECT_THAT(modem.Commands(), Contains(asked));
+        EXPECT_THAT(modem.Commands(), Not(Contains(notAsked)));
+        modem.Unplug();
+        client.WaitForEvent(TRV_EVENT_MODULE_STATE, MODULE_STATE_ABSENT);
+    }
 }
 
 TEST_F(Link, LetsGoOfAPortThatIsBeingRemoved) {
