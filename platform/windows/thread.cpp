@@ -29,7 +29,8 @@ bool StartDetachedThread(std::function<void()> work) try {
     const uintptr_t thread = _beginthreadex(nullptr, 0, RunWork, owned.get(), 0, nullptr);
     if (thread == 0)
         return false;
-    owned.release();
+    // The thread owns the work now.
+    static_cast<void>(owned.release());
     CloseHandle(reinterpret_cast<HANDLE>(thread));
     return true;
 } catch (const std::bad_alloc&) {
