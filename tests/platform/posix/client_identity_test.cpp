@@ -15,16 +15,26 @@
 namespace trv::os {
 namespace {
 
-TEST(ClientFiles, AreReadAsTheOwnerOfAConnectionThatStillStandsAndOnlyWhenRegularAndLocal) {
+/// A file, and a connection on the loopback address whose client end is this process's.
+struct ClientFiles : testing::Test {
+    void SetUp() override {
+        pc.Write("file", "content");
+        ASSERT_TRUE(listener.Bind(0) && listener.Listen(1));
+        client = Socket::Connect(listener.LocalPort(), 30000);
+        ASSERT_TRUE(client && WaitReadable(listener, 30000));
+        server = listener.Accept();
+        connection = {.clientPort = server.PeerPort(), .servicePort = server.LocalPort()};
+    }
+
     const test::TestPc pc;
-    pc.Write("file", "content");
     const SocketLibrary sockets;
     const Socket listener = Socket::Create();
-    ASSERT_TRUE(listener.Bind(0) && listener.Listen(1));
-    Socket client = Socket::Connect(listener.LocalPort(), 30000);
-    ASSERT_TRUE(client && WaitReadable(listener, 30000));
-    Socket server = listener.Accept();
-    const LoopbackConnection connection{.clientPort = server.PeerPort(), .servicePort = server.LocalPort()};
+    Socket client;
+    Socket server;
+    LoopbackConnection connection;
+};
+
+TEST_F(ClientFiles, AreReadAsTheOwnerOfAConnectionThatStillStandsAndOnlyWhenRegularAndLocal) {
     EXPECT_EQ(connection.clientPort, client.LocalPort());
 
     const ClientFile file = ReadFileAsClient(connection, pc.Path("file"), 7);
@@ -44,19 +54,9 @@ TEST(ClientFiles, AreReadAsTheOwnerOfAConnectionThatStillStandsAndOnlyWhenRegula
     EXPECT_EQ(ReadFileAsClient(connection, pc.Path("file"), 7).status, ClientFileStatus::UnknownClient);
 }
 
-TEST(ClientFiles, OfAnotherUserAreRefusedWhereTheServiceCannotTakeOnTheirRights) {
+TEST_F(ClientFiles, OfAnotherUserAreRefusedWhereTheServiceCannotTakeOnTheirRights) {
     if (geteuid() != 0)
         GTEST_SKIP() << "the service and the client must be different users, and only root can switch users";
-    const test::TestPc pc;
-    pc.Write("file", "content");
-    const SocketLibrary sockets;
-    const Socket listener = Socket::Create();
-    ASSERT_TRUE(listener.Bind(0) && listener.Listen(1));
-    const Socket client = Socket::Connect(listener.LocalPort(), 30000);
-    ASSERT_TRUE(client && WaitReadable(listener, 30000));
-    const Socket server = listener.Accept();
-    const LoopbackConnection connection{.clientPort = server.PeerPort(), .servicePort = server.LocalPort()};
-
     // The client is root; the service, in a process of its own, the user nobody, who may not change groups.
     const pid_t service = fork();
     if (service == 0) {
