@@ -94,9 +94,10 @@ public:
         m_groups.resize(saved < 0 ? 0 : saved);
         if (saved < 0 || getgroups(saved, m_groups.data()) != saved)
             return;
-        m_switched = true;
+        // Only a privileged service may change the groups; one that may not has changed nothing to restore.
         if (!SetThreadGroups(groups))
             return;
+        m_switched = true;
         setfsgid(user->pw_gid);
         setfsuid(uid);
         m_taken = FileGid() == user->pw_gid && FileUid() == uid;

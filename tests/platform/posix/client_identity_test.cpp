@@ -1,7 +1,10 @@
 // Wine names the owner of a connection's end only when it is another process than the one that asks, so this
 // runs on Linux alone; the Windows service is tried with a client program of its own under Wine.
 
+#include <grp.h>
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <tuple>
 
@@ -12,16 +15,26 @@
 namespace trv::os {
 namespace {
 
-TEST(ClientFiles, AreReadAsTheOwnerOfAConnectionThatStillStandsAndOnlyWhenRegularAndLocal) {
+/// A file, and a connection on the loopback address whose client end is this process's.
+struct ClientFiles : testing::Test {
+    void SetUp() override {
+        pc.Write("file", "content");
+        ASSERT_TRUE(listener.Bind(0) && listener.Listen(1));
+        client = Socket::Connect(listener.LocalPort(), 30000);
+        ASSERT_TRUE(client && WaitReadable(listener, 30000));
+        server = listener.Accept();
+        connection = {.clientPort = server.PeerPort(), .servicePort = server.LocalPort()};
+    }
+
     const test::TestPc pc;
-    pc.Write("file", "content");
     const SocketLibrary sockets;
     const Socket listener = Socket::Create();
-    ASSERT_TRUE(listener.Bind(0) && listener.Listen(1));
-    Socket client = Socket::Connect(listener.LocalPort(), 30000);
-    ASSERT_TRUE(client && WaitReadable(listener, 30000));
-    Socket server = listener.Accept();
-    const LoopbackConnection connection{.clientPort = server.PeerPort(), .servicePort = server.LocalPort()};
+    Socket client;
+    Socket server;
+    LoopbackConnection connection;
+};
+
+TEST_F(ClientFiles, AreReadAsTheOwnerOfAConnectionThatStillStandsAndOnlyWhenRegularAndLocal) {
     EXPECT_EQ(connection.clientPort, client.LocalPort());
 
     const ClientFile file = ReadFileAsClient(connection, pc.Path("file"), 7);
@@ -39,6 +52,24 @@ TEST(ClientFiles, AreReadAsTheOwnerOfAConnectionThatStillStandsAndOnlyWhenRegula
     client = {};
     server = {};
     EXPECT_EQ(ReadFileAsClient(connection, pc.Path("file"), 7).status, ClientFileStatus::UnknownClient);
+}
+
+TEST_F(ClientFiles, OfAnotherUserAreRefusedWhereTheServiceCannotTakeOnTheirRights) {
+    if (geteuid() != 0)
+        GTEST_SKIP() << "the service and the client must be different users, and only root can switch users";
+    // The client is root; the service, in a process of its own, the user nobody, who may not change groups.
+    const pid_t service = fork();
+    if (service == 0) {
+        alarm(30);
+        constexpr uid_t kNobody = 65534;
+        if (setgroups(0, nullptr) != 0 || setgid(kNobody) != 0 || setuid(kNobody) != 0)
+            _exit(2);
+        const ClientFile file = ReadFileAsClient(connection, pc.Path("file"), 7);
+        _exit(file.status == ClientFileStatus::UnknownClient ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(service, &status, 0), service);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "wait status " << status;
 }
 
 }  // namespace
