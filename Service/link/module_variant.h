@@ -17,6 +17,9 @@ struct ModuleVariant {
     /// the descriptions of kDescribedModules belongs to the current kind.
     std::span<const std::u16string_view> descriptions;
 
+    /// It runs in back-compatible mode, which the log tells at each start of the module.
+    bool backCompatible = false;
+
     // Start-up.
 
     /// What it needs after its ready indication before it takes commands.
@@ -94,6 +97,7 @@ inline constexpr std::u16string_view kK7720rPorts[] = {
 /// The K7720r, which runs in back-compatible mode.
 inline constexpr ModuleVariant kOlderModule{
     .descriptions = kK7720rPorts,
+    .backCompatible = true,
     .extraReadyWaitMs = 2000,
     // It says that it is ready some seconds before it takes the radio reports.
     .setupRetries = 7,

@@ -73,7 +73,7 @@ std::optional<std::string> TP_GetDeviceRegKey(const PatternList* patterns) {
 }
 
 bool TP_IsBrisel() {
-    return &PresentModule() == &kOlderModule;
+    return PresentModule().backCompatible;
 }
 
 }  // namespace trv

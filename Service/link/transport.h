@@ -60,8 +60,8 @@ TransportResult TP_GetDevicePortNumber(const PatternList* patterns, int32_t& num
 /// The registry key of the hardware of the first present port whose description matches.
 std::optional<std::string> TP_GetDeviceRegKey(const PatternList* patterns);
 
-/// Whether a port found since the last close belongs to the older module. What that module does differently is
-/// PresentModule()'s.
+/// Whether a port found since the last close belongs to a module that runs in back-compatible mode. What such a
+/// module does differently is PresentModule()'s.
 bool TP_IsBrisel();
 
 // The GPS port, which only the older module leaves for the service to read. Its fixes reach the callback of

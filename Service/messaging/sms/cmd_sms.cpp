@@ -56,11 +56,6 @@ CmdProcessResult CCmdSMS::Refuse(CommandContext& context, ErrorCode result) {
     return CMD_FAILED;
 }
 
-std::optional<uint32_t> CCmdSMS::RequestWord() const {
-    PayloadReader in{m_request.payload};
-    return ReadWord(in);
-}
-
 std::optional<uint32_t> CCmdSMS::ReadWord(PayloadReader& in) {
     const uint32_t word = in.U32();
     return in.Done() ? std::optional{word} : std::nullopt;

@@ -24,8 +24,6 @@ protected:
 
     /// For SetupCmd() to return when it cannot go on.
     CmdProcessResult Refuse(CommandContext& context, ErrorCode result = TRV_INVALID_PARAMETER);
-    /// The payload, when it is exactly one word.
-    std::optional<uint32_t> RequestWord() const;
     /// One word, when it is there and nothing follows it.
     static std::optional<uint32_t> ReadWord(PayloadReader& in);
     /// For the internal commands whose id is that of an event.

@@ -45,6 +45,12 @@ public:
     }
 
 protected:
+    /// The request's word, as ReadPayload() reads it.
+    std::optional<uint32_t> RequestWord() const {
+        PayloadReader in{m_request.payload};
+        return ReadPayload(in, CmdId());
+    }
+
     void AddBothListings(int32_t status) {
         AddListing(kSmsInPhone, status);
         AddListing(kSmsOnSim, status);
@@ -98,8 +104,7 @@ protected:
 private:
     CmdProcessResult SetupCmd(CommandContext& context) override {
         context.moduleState.SetDefaultMessageStorage();
-        PayloadReader in{m_request.payload};
-        const std::optional<uint32_t> word = ReadPayload(in, CmdId());
+        const std::optional<uint32_t> word = RequestWord();
         if (!word)
             return Refuse(context);
 

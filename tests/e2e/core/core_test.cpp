@@ -1,3 +1,6 @@
+#include <map>
+#include <string>
+
 #include "platform/registry.h"
 #include "platform/serial_port.h"
 #include "tests/faulty_service/faulty_service.h"
@@ -133,13 +136,17 @@ TEST_F(Link, TakesEachModemThatArrivesForWhatItIs) {
         sim::Modem::Variant variant;
         const char* asked;
         const char* notAsked;
+        const char* mode;
     };
-    for (const auto& [variant, asked, notAsked] : {Case{sim::Modem::Older, "AT*EVERS", "AT*EEVINFO=1"},
-                                                   {sim::Modem::Current, "AT*EEVINFO=1", "AT*EVERS"},
-                                                   {sim::Modem::Older, "AT*EVERS", "AT*EEVINFO=1"}}) {
+    std::map<std::string, size_t> modesLogged;
+    for (const auto& [variant, asked, notAsked, mode] :
+         {Case{sim::Modem::Older, "AT*EVERS", "AT*EEVINFO=1", "K7720r mode: Y"},
+          {sim::Modem::Current, "AT*EEVINFO=1", "AT*EVERS", "K7720r mode: N"},
+          {sim::Modem::Older, "AT*EVERS", "AT*EEVINFO=1", "K7720r mode: Y"}}) {
         client.ForgetEvents();
         modem.Plug(variant);
         AwaitModem();
+        EXPECT_EQ(CountInLog(mode), ++modesLogged[mode]) << mode;
         modem.ClearCommands();
         EXPECT_EQ(client.Request(TRV_CMD_GET_HW_VERSION).ErrorCode, TRV_NO_ERRORS) << asked;
         EXPECT_THAT(modem.Commands(), Contains(asked));
