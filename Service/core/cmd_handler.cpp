@@ -170,10 +170,12 @@ CmdPtr CCmdHandler::TakeRequest() {
         const auto place = std::find_if(m_places.begin(), m_places.end(), [&](const Place& waiting) {
             return !waiting.isTurn && waiting.number == *own;
         });
-        const Entry command = place->command;
         m_ownWaiting.erase(own);
-        *place = {command, true, 0};
-        return Remove(command);
+        if (place != m_places.end()) {
+            const Entry command = place->command;
+            *place = {command, true, 0};
+            return Remove(command);
+        }
     }
     m_lastTurn = lane->first;
     lane->second.pop_front();
