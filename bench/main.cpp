@@ -284,31 +284,23 @@ private:
                  time["10 queued"] / 10, 1.2);
     }
 
-    /// What a client that asks for little waits while another floods the service.
+    /// What a client that asks the module once waits while another floods the service, beside its wait alone.
     void MeasureFlood() {
         Wire asker = Wire::To(port);
-        Wire share = Wire::To(port);
         Flooder flooder{port};
-        const Bytes imei = Request(TRV_CMD_GET_IMEI);
+        const Bytes indicators = Request(TRV_CMD_GET_INDICATORS);
         Add(
             "flood",
             [&] {
-                asker.Send(imei);
+                asker.Send(indicators);
                 asker.ReceivePackets();
             },
             [&] { flooder.Start(); }, [&] { flooder.Stop(); });
-        const Bytes fullShare = FullRequest(TRV_CMD_GET_INDICATORS, kShare);
-        Add("share", [&] {
-            share.Send(fullShare);
-            asker.Send(imei);
-            asker.ReceivePackets();
-            share.ReceivePackets(kShare);
-        });
-        AddRoundTrip("alone", asker, TRV_CMD_GET_IMEI);
+        AddRoundTrip("alone", asker, TRV_CMD_GET_INDICATORS);
 
         auto time = RunAdded();
-        PrintRow("another's request in a flood (1)", time["flood"], "behind a full share", time["share"], 2);
-        std::printf("  alone it takes %.1f us; a share is %zu requests\n", time["alone"], kShare);
+        PrintRow("another's request in a flood (12)", time["flood"], "alone", time["alone"], 3);
+        std::printf("  the flooder keeps a full share of %zu requests waiting\n", kShare);
     }
 
     /// Imports a list over the same list with another APN, so that each profile changes and is saved. A large

@@ -39,8 +39,9 @@ CApiInterface::~CApiInterface() {
         m_thread.join();
 }
 
-int CApiInterface::Start(RequestHandler handler) {
+int CApiInterface::Start(RequestHandler handler, ClosedHandler closed) {
     m_handler = std::move(handler);
+    m_closed = std::move(closed);
     const int clients = CGlobalSettings::Get(setting::NCoreClients);
     m_slots = std::vector<CClientHandler>(static_cast<size_t>(clients));
     LOG_INFO("Core configured to support up to %d client(s)", m_slots.size());
@@ -140,7 +141,8 @@ void CApiInterface::Accept() {
            socket.NativeHandle(), slot - m_slots.begin());
     slot->socket = std::move(socket);
     slot->id = m_nextId++;
-    AdmitClientBufferOwner(slot->id);
+    // Each connection has its share, so that no client can keep the others from uploading.
+    AdmitClientBufferOwner(slot->id, kMaxClientBuffer / m_slots.size());
     AdmitClientConnection(slot->id,
                           {.clientPort = slot->socket.PeerPort(), .servicePort = slot->socket.LocalPort()});
 }
@@ -171,13 +173,18 @@ bool CApiInterface::ProcessData(CClientHandler& client) {
 }
 
 void CApiInterface::Close(CClientHandler& client) {
-    const std::lock_guard lock{m_slotMutex};
-    DismissClientBufferOwner(client.id);
-    DismissClientConnection(client.id);
-    client.socket = {};
-    client.id = 0;
-    client.stalled = false;
-    client.stream = {};
+    const uint32_t id = client.id;
+    {
+        const std::lock_guard lock{m_slotMutex};
+        DismissClientBufferOwner(client.id);
+        DismissClientConnection(client.id);
+        client.socket = {};
+        client.id = 0;
+        client.stalled = false;
+        client.stream = {};
+    }
+    if (id != 0 && m_closed)
+        m_closed(id);
 }
 
 void CApiInterface::CoreCallback(const CommandPacket& packet) {

@@ -16,11 +16,13 @@ class CApiInterface {
 public:
     /// Called on the API thread for every packet. Anything but 0 is sent back as the packet's answer.
     using RequestHandler = std::function<ErrorCode(const CommandPacket&)>;
+    /// Called on the API thread with the id of each connection that has gone.
+    using ClosedHandler = std::function<void(uint32_t)>;
 
     ~CApiInterface();
 
     /// 0, or -1 when there are no sockets, or -2 when it cannot listen.
-    int Start(RequestHandler handler);
+    int Start(RequestHandler handler, ClosedHandler closed = {});
     /// Waits ten seconds at most for the API thread.
     void Stop();
     /// False while a thread that Stop() gave up on still runs: it uses this object and the request handler.
@@ -46,6 +48,7 @@ private:
     void Close(CClientHandler& client);
 
     RequestHandler m_handler;
+    ClosedHandler m_closed;
     std::optional<os::SocketLibrary> m_sockets;
     os::Socket m_listener;
     std::atomic<bool> m_running{false};

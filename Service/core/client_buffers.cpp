@@ -6,8 +6,13 @@
 namespace trv {
 namespace {
 
+struct Owner {
+    std::optional<Bytes> buffer;
+    size_t share;
+};
+
 std::mutex g_mutex;
-std::map<uint32_t, std::optional<Bytes>> g_buffers;
+std::map<uint32_t, Owner> g_buffers;
 /// Of all buffers together, which the limit holds for too: each client may connect.
 size_t g_total = 0;
 
@@ -19,15 +24,15 @@ void Release(std::optional<Bytes>& buffer) {
 
 }  // namespace
 
-void AdmitClientBufferOwner(uint32_t clientId) {
+void AdmitClientBufferOwner(uint32_t clientId, size_t share) {
     const std::lock_guard lock{g_mutex};
-    g_buffers.emplace(clientId, std::nullopt);
+    g_buffers.emplace(clientId, Owner{std::nullopt, share});
 }
 
 void DismissClientBufferOwner(uint32_t clientId) {
     const std::lock_guard lock{g_mutex};
     if (const auto owner = g_buffers.find(clientId); owner != g_buffers.end()) {
-        Release(owner->second);
+        Release(owner->second.buffer);
         g_buffers.erase(owner);
     }
 }
@@ -37,8 +42,8 @@ bool AppendClientBuffer(uint32_t clientId, ByteView bytes) {
     const auto owner = g_buffers.find(clientId);
     if (owner == g_buffers.end())
         return false;
-    Bytes& buffer = owner->second ? *owner->second : owner->second.emplace();
-    if (bytes.size() > kMaxClientBuffer - g_total)
+    Bytes& buffer = owner->second.buffer ? *owner->second.buffer : owner->second.buffer.emplace();
+    if (bytes.size() > kMaxClientBuffer - g_total || bytes.size() > owner->second.share - buffer.size())
         return false;
     try {
         buffer.insert(buffer.end(), bytes.begin(), bytes.end());
@@ -52,15 +57,15 @@ bool AppendClientBuffer(uint32_t clientId, ByteView bytes) {
 std::optional<Bytes> GetClientBuffer(uint32_t clientId) {
     const std::lock_guard lock{g_mutex};
     const auto owner = g_buffers.find(clientId);
-    return owner == g_buffers.end() ? std::nullopt : owner->second;
+    return owner == g_buffers.end() ? std::nullopt : owner->second.buffer;
 }
 
 bool FreeClientBuffer(uint32_t clientId) {
     const std::lock_guard lock{g_mutex};
     const auto owner = g_buffers.find(clientId);
-    if (owner == g_buffers.end() || !owner->second)
+    if (owner == g_buffers.end() || !owner->second.buffer)
         return false;
-    Release(owner->second);
+    Release(owner->second.buffer);
     return true;
 }
 

@@ -1,6 +1,7 @@
 #include "Service/core/cmd_handler.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "debuglog/log.h"
 
@@ -11,6 +12,9 @@ constexpr int kLogComponent = log::kQueue;
 
 /// Set aside in the SMS range, and never given a meaning.
 constexpr uint32_t kReservedRequest = 410;
+
+/// Where the requests of connections that have gone wait. Connection ids start at 1.
+constexpr uint32_t kClosed = 0;
 
 }  // namespace
 
@@ -38,12 +42,21 @@ ErrorCode CCmdHandler::AddCommandToQueue(CmdPtr command) {
     if (!command)
         return TRV_INTERNAL_ERROR;
     const char* name = command->GetName();
+    const uint32_t client = command->ClientId();
     bool wasEmpty;
     {
         const Locked lock{*this};
         wasEmpty = m_queue.empty();
-        CountIn(*command);
         m_queue.push_back(std::move(command));
+        const Entry added = std::prev(m_queue.end());
+        if (client != 0) {
+            m_requests[client].push_back({added, m_ownBeforeLastRequest, m_lastOwn});
+            m_ownBeforeLastRequest = m_lastOwn;
+            m_places.push_back({added, true, 0});
+        } else {
+            m_ownWaiting.insert(++m_lastOwn);
+            m_places.push_back({added, false, m_lastOwn});
+        }
     }
     LOG_INFO("CMD Queue: Added %s. %s", name, wasEmpty ? "Issuing event" : "");
     if (wasEmpty)
@@ -57,8 +70,9 @@ ErrorCode CCmdHandler::AddPrioCommandToQueue(CmdPtr command) {
     const char* name = command->GetName();
     {
         const Locked lock{*this};
-        CountIn(*command);
         m_queue.push_front(std::move(command));
+        m_ownWaiting.insert(++m_lastOwn);
+        m_places.push_front({m_queue.begin(), false, m_lastOwn});
     }
     LOG_INFO("CMD Queue: Added %s first in que. Issuing event", name);
     m_commandEvent.Set();
@@ -80,13 +94,15 @@ ErrorCode CCmdHandler::HandleApiCmd(const CommandPacket& request) {
 
 CmdPtr CCmdHandler::GetNextCommand(bool forProcessing) {
     const Locked lock{*this};
-    if (m_queue.empty()) {
+    // Each request has a turn among the places, so a turn without a request cannot be; were it so, it would
+    // be skipped.
+    while (!m_places.empty() && m_places.front().isTurn && m_requests.empty())
+        m_places.pop_front();
+    if (m_queue.empty() || m_places.empty()) {
         LOG_TRACE("CMD Queue: Tried to get command from empty queue");
         return nullptr;
     }
-    CmdPtr command = std::move(m_queue.front());
-    m_queue.pop_front();
-    CountOut(*command);
+    CmdPtr command = m_places.front().isTurn ? TakeRequest() : TakeOwn(m_places.begin());
     LOG_INFO("CMD Queue: Get %s for %s. %s", command->GetName(),
              forProcessing ? "processing" : "unprocessed termination",
              m_queue.empty() ? "Queue is now empty" : "More Cmds pending.");
@@ -102,20 +118,84 @@ void CCmdHandler::CancelAllPendingCommands() {
     LOG_INFO(">> Cancel All Pending Commands (%d cmds in queue)", count);
 }
 
+void CCmdHandler::ClientClosed(uint32_t client) {
+    std::vector<CmdPtr> dropped;
+    {
+        const Locked lock{*this};
+        const auto gone = m_requests.find(client);
+        if (client == kClosed || gone == m_requests.end())
+            return;
+        std::deque<Request>& closed = m_requests[kClosed];
+        closed.insert(closed.end(), gone->second.begin(), gone->second.end());
+        m_requests.erase(gone);
+        // Their answers would go nowhere. A disconnect still has to reach the module, unless a later one will.
+        while (closed.size() > kMaxWaitingPerClient) {
+            auto victim = std::find_if(closed.begin(), closed.end(), [](const Request& request) {
+                return (*request.command)->CmdId() != TRV_CMD_DISCONNECT;
+            });
+            if (victim == closed.end())
+                victim = closed.begin();
+            dropped.push_back(Remove(victim->command));
+            closed.erase(victim);
+            DropTurn();
+        }
+    }
+    for (const CmdPtr& command : dropped) {
+        LOG_INFO("CMD Queue: Dropped %s of client %d, which has gone", command->GetName(), command->ClientId());
+        LOG_ALLOCATION("Delete %X", command.get());
+    }
+}
+
 bool CCmdHandler::IsFull(uint32_t client) const {
-    const auto waiting = m_waiting.find(client);
-    return waiting != m_waiting.end() && waiting->second >= kMaxWaitingPerClient;
+    const auto waiting = m_requests.find(client);
+    return waiting != m_requests.end() && waiting->second.size() >= kMaxWaitingPerClient;
 }
 
-void CCmdHandler::CountIn(const CCmd& command) {
-    if (const uint32_t client = command.ClientId(); client != 0)
-        ++m_waiting[client];
+CmdPtr CCmdHandler::TakeOwn(std::deque<Place>::iterator place) {
+    const Entry command = place->command;
+    m_ownWaiting.erase(place->number);
+    m_places.erase(place);
+    return Remove(command);
 }
 
-void CCmdHandler::CountOut(const CCmd& command) {
-    const auto waiting = m_waiting.find(command.ClientId());
-    if (waiting != m_waiting.end() && --waiting->second == 0)
-        m_waiting.erase(waiting);
+CmdPtr CCmdHandler::TakeRequest() {
+    auto lane = m_requests.upper_bound(m_lastTurn);
+    if (lane == m_requests.end())
+        lane = m_requests.begin();
+    const Request next = lane->second.front();
+    m_places.pop_front();
+    if (const auto own = m_ownWaiting.upper_bound(next.after); own != m_ownWaiting.end() && *own <= next.upTo) {
+        // What the request was queued behind runs in this turn, and the request in its client's next. The
+        // place of what ran goes to the clients instead.
+        const auto place = std::find_if(m_places.begin(), m_places.end(), [&](const Place& waiting) {
+            return !waiting.isTurn && waiting.number == *own;
+        });
+        m_ownWaiting.erase(own);
+        if (place != m_places.end()) {
+            const Entry command = place->command;
+            *place = {command, true, 0};
+            return Remove(command);
+        }
+    }
+    m_lastTurn = lane->first;
+    lane->second.pop_front();
+    if (lane->second.empty())
+        m_requests.erase(lane);
+    return Remove(next.command);
+}
+
+CmdPtr CCmdHandler::Remove(Entry command) {
+    CmdPtr taken = std::move(*command);
+    m_queue.erase(command);
+    return taken;
+}
+
+void CCmdHandler::DropTurn() {
+    // The last one, so that the service's own commands keep their places.
+    const auto turn =
+        std::find_if(m_places.rbegin(), m_places.rend(), [](const Place& place) { return place.isTurn; });
+    if (turn != m_places.rend())
+        m_places.erase(std::next(turn).base());
 }
 
 bool CCmdHandler::FindCommand(const CmdKind& kind, const std::function<bool(const CCmd&)>& test) const {

@@ -36,7 +36,8 @@ int Service::StartTrelvane() {
     const PacketSink respond = [this](const CommandPacket& packet) { m_api.CoreCallback(packet); };
     m_core.GetModuleState().SetClientCallback(respond);
     if (const int error =
-            m_api.Start([this](const CommandPacket& packet) { return m_core.HandleApiPacket(packet); })) {
+            m_api.Start([this](const CommandPacket& packet) { return m_core.HandleApiPacket(packet); },
+                        [this](uint32_t client) { m_core.GetCmdHandler().ClientClosed(client); })) {
         LOG_CRITICAL("Failed to start API (%d)", error);
         return -2;
     }

@@ -148,6 +148,85 @@ void Flood::FloodOnce(uint32_t cmdId, ErrorCode answered) {
     }
 }
 
+/// The tagged AT commands that reached the modem, by their tags, in their order.
+std::vector<std::string> TagsSeen(const sim::Modem& modem) {
+    constexpr std::string_view kTag = "AT+TAG=";
+    std::vector<std::string> tags;
+    for (const std::string& command : modem.Commands()) {
+        if (const size_t at = command.find(kTag); at != command.npos)
+            tags.push_back(
+                command.substr(at + kTag.size(), command.find_first_of("\r\n", at) - at - kTag.size()));
+    }
+    return tags;
+}
+
+/// `count` tagged requests, "<prefix>0" on.
+Bytes TaggedRequests(const std::string& prefix, size_t count) {
+    PayloadWriter out;
+    for (size_t i = 0; i < count; ++i) {
+        const CommandPacket request{.CmdId = TRV_CMD_SEND_AT_COMMAND,
+                                    .PacketId = static_cast<uint32_t>(i + 1),
+                                    .payload = TaggedRequest(prefix + std::to_string(i))};
+        out.Raw(request.Serialize());
+    }
+    return out.Take();
+}
+
+TEST_F(Flood, CostsAnotherClientOneRequestOfEachFlooder) {
+    constexpr size_t kFlooding = 3;
+    StartWithModemAndNoLog();
+    std::list<RawClient> flooders;
+    while (flooders.size() < kFlooding)
+        flooders.emplace_back(port);
+    Hold();
+    size_t flooding = 0;
+    for (RawClient& flooder : flooders) {
+        // One past the share, whose refusal tells that the share is queued.
+        flooder.SendBytes(TaggedRequests("f" + std::to_string(flooding++) + "-", kQueueShare + 1));
+        ASSERT_EQ(Responses(flooder, 1)[0].ErrorCode, TRV_INTERNAL_ERROR);
+    }
+    const uint32_t mine = client.Send(TRV_CMD_SEND_AT_COMMAND, TaggedRequest("mine"));
+    Release();
+    EXPECT_TRUE(HasOnlyTag(client.WaitForResponse(mine), "mine"));
+
+    const std::vector<std::string> tags = TagsSeen(modem);
+    const auto at = std::find(tags.begin(), tags.end(), "mine");
+    ASSERT_NE(at, tags.end());
+    // Behind the request that held the core and one of each flooder.
+    EXPECT_LE(at - tags.begin(), 1 + kFlooding);
+    for (RawClient& flooder : flooders) {
+        const std::vector<Received> answers = Responses(flooder, kQueueShare);
+        // Each flooder's in the order in which it sent them.
+        for (size_t i = 0; i < answers.size(); ++i)
+            ASSERT_EQ(answers[i].PacketId, i + 1);
+    }
+}
+
+TEST_F(Flood, FromProgramsThatCloseLeavesOneShareOfTheirRequestsAndTheLastOnesRun) {
+    constexpr size_t kPrograms = 3;
+    StartWithModem();
+    Hold();
+    for (size_t program = 0; program < kPrograms; ++program) {
+        RawClient closing{port};
+        closing.SendBytes(TaggedRequests("p" + std::to_string(program) + "-", kQueueShare));
+    }
+    WaitForLog("ApiThread: Closing Socket", kPrograms);
+    const uint32_t mine = client.Send(TRV_CMD_SEND_AT_COMMAND, TaggedRequest("mine"));
+    Release();
+    EXPECT_TRUE(HasOnlyTag(client.WaitForResponse(mine), "mine"));
+    const std::string last = "p" + std::to_string(kPrograms - 1) + "-" + std::to_string(kQueueShare - 1);
+    WaitForCommand("AT+TAG=" + last);
+
+    std::vector<std::string> fromPrograms;
+    for (const std::string& tag : TagsSeen(modem)) {
+        if (tag[0] == 'p')
+            fromPrograms.push_back(tag);
+    }
+    ASSERT_EQ(fromPrograms.size(), kQueueShare);
+    EXPECT_EQ(fromPrograms.front(), "p" + std::to_string(kPrograms - 1) + "-0");
+    EXPECT_EQ(fromPrograms.back(), last);
+}
+
 TEST_F(Flood, OfRemindersLeavesOneWaitingOfEachKind) {
     constexpr size_t kReminders = 5000;
     StartWithModemAndNoLog();

@@ -138,5 +138,36 @@ TEST_F(TransparentChannel, ABufferBelongsToItsClient) {
     EXPECT_EQ(client.Request(TRV_CMD_FREE_BUFFER, Words(id)).ErrorCode, TRV_INTERNAL_ERROR);
 }
 
+/// As many clients as the service takes, so that each one's share of the uploads is the smallest.
+struct Uploads : ServiceTest {
+    static constexpr size_t kClients = 20;
+    Uploads() {
+        pc.Set("NCoreClients", kClients);
+        StartWithModemAndNoLog();
+    }
+};
+
+TEST_F(Uploads, GiveEachConnectionItsShareOfTheBuffers) {
+    constexpr size_t kShare = (size_t{64} << 20) / kClients;
+    constexpr size_t kPiece = kMaxRequestPayload - 8;
+    constexpr size_t kFitting = kShare / kPiece;
+    const Bytes piece = PayloadWriter{}.I32(-1).Raw(Counted(Bytes(kPiece, 0x5A))).Take();
+
+    // Sent at once and taken in their order: those past the client's share are refused.
+    std::vector<uint32_t> packetIds;
+    for (size_t i = 0; i < kFitting + 10; ++i)
+        packetIds.push_back(client.Send(TRV_CMD_TRANSFER_BUFFER, piece));
+    for (size_t i = 0; i < packetIds.size(); ++i) {
+        const ErrorCode expected = i < kFitting ? TRV_NO_ERRORS : TRV_INTERNAL_ERROR;
+        ASSERT_EQ(client.WaitForResponse(packetIds[i]).ErrorCode, expected) << i;
+    }
+    // Another client has its own share, and the first one's comes back when it frees its buffer.
+    RawClient other{port};
+    EXPECT_EQ(other.Request(TRV_CMD_TRANSFER_BUFFER, piece).ErrorCode, TRV_NO_ERRORS);
+    const int32_t id = client.Request(TRV_CMD_TRANSFER_BUFFER, Words(-1, 0)).Word();
+    EXPECT_EQ(client.Request(TRV_CMD_FREE_BUFFER, Words(id)).Word(), id);
+    EXPECT_EQ(client.Request(TRV_CMD_TRANSFER_BUFFER, piece).ErrorCode, TRV_NO_ERRORS);
+}
+
 }  // namespace
 }  // namespace trv::test
