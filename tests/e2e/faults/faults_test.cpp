@@ -2,6 +2,7 @@
 
 #include <list>
 
+#include "Service/core/cmd_handler.h"
 #include "platform/clock.h"
 #include "platform/format.h"
 #include "sim/sms.h"
@@ -175,8 +176,10 @@ protected:
         Advance(60000);
         // What that step set off, and the commands that vanished clients left in the queue, run with the clock
         // in the service's own steps too: each report of a connection that the adapter does not share queues a
-        // follow-up that checks the address for 20 s.
-        for (int attempt = 0; attempt < 20; ++attempt) {
+        // follow-up that checks the address for 20 s. The requests of vanished clients share one turn in each
+        // round of the clients', so they may take a round for each of them: as many as one client may have
+        // waiting.
+        for (size_t attempt = 0; attempt < CCmdHandler::kMaxWaitingPerClient; ++attempt) {
             if (IsQuiet() && IsQuiet())
                 return UsageOf(*service);
             // The module may have been lost meanwhile, and is back before the next turn.
