@@ -15,7 +15,7 @@ namespace {
 // this.
 TEST(DetachedThread, RunsTheWorkOfEveryThreadThatEndsBeforeTheNextStarts) {
     const test::SlowThreadExits slow;
-    constexpr int kThreads = 600;
+    constexpr int kThreads = 1000;
     std::atomic<int> ran{0};
     for (int i = 0; i < kThreads; ++i) {
         ASSERT_TRUE(StartDetachedThread([&ran] { ++ran; }));
