@@ -166,11 +166,13 @@ CmdPtr CCmdHandler::TakeRequest() {
     m_places.pop_front();
     if (const auto own = m_ownWaiting.upper_bound(next.after); own != m_ownWaiting.end() && *own <= next.upTo) {
         // What the request was queued behind runs in this turn, and the request in its client's next. The
-        // place of what ran goes to the clients instead.
+        // service's own commands that came before that run first, so that they keep their order. The place of
+        // what ran goes to the clients instead.
+        const uint64_t first = *m_ownWaiting.begin();
         const auto place = std::find_if(m_places.begin(), m_places.end(), [&](const Place& waiting) {
-            return !waiting.isTurn && waiting.number == *own;
+            return !waiting.isTurn && waiting.number == first;
         });
-        m_ownWaiting.erase(own);
+        m_ownWaiting.erase(m_ownWaiting.begin());
         if (place != m_places.end()) {
             const Entry command = place->command;
             *place = {command, true, 0};

@@ -71,6 +71,8 @@ TEST_F(CommandQueue, TakesTheClientsRequestsByTurnsAndItsOwnCommandsInTheirPlace
              {"A1 A2 o1 A3 B1 !p", "p A1 B1 o1 A2 A3"},
              // What was queued right ahead of a request runs before it: in its turn, if that comes first.
              {"A1 A2 A3 o1 B1 o2", "A1 o1 B1 A2 A3 o2"},
+             // The service's own commands that came before it too, so that they keep their order.
+             {"A1 A2 o1 A3 o2 B1", "A1 o1 o2 B1 A2 A3"},
              // A client that has gone keeps its turn for what it asked.
              {"A1 A2 B1 B2 -A C1", "B1 C1 A1 B2 A2"},
          }) {
