@@ -227,7 +227,9 @@ TEST_F(Gps, AClosedGpsPortStopsGpsOnceWhileTheStopIsUnderWay) {
     os::WriteRegistry(kGpsPortKey, "OpenHandles", 0u);
     WaitForLog(kClosedLook, looks + 2);
 
-    modem.Send("\r\nOK\r\n");
+    // The answer comes with the report of the receiver off, as after any stop, so that a look that the
+    // registry's notifications set off only now finds nothing left to stop.
+    modem.Send("\r\nOK\r\n\r\n*E2GPSSTAT: 1,0,0,0,0\r\n");
     // Queued behind whatever the looks queued.
     EXPECT_EQ(client.Request(TRV_CMD_GET_MODEL).Text(), "K9000");
     EXPECT_EQ(modem.Count("AT*E2GPSCTL=0"), 1u);
