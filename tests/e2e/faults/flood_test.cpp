@@ -68,6 +68,9 @@ protected:
         return packetId;
     }
     void Release() { modem.Send("\r\nOK\r\n"); }
+    /// The API thread takes a client's packets in order, so once the gate has answered one itself, it has
+    /// queued those that the client sent before, and done with every connection that it had seen close.
+    void AwaitQueued() { ASSERT_EQ(client.Request(TRV_CMD_GET_DIAGNOSIS).ErrorCode, TRV_NO_ERRORS); }
     /// Floods the held service with full requests `cmdId` from every other client, and checks what it costs.
     void FloodOnce(uint32_t cmdId, ErrorCode answered);
 
@@ -186,6 +189,7 @@ TEST_F(Flood, CostsAnotherClientOneRequestOfEachFlooder) {
         ASSERT_EQ(Responses(flooder, 1)[0].ErrorCode, TRV_INTERNAL_ERROR);
     }
     const uint32_t mine = client.Send(TRV_CMD_SEND_AT_COMMAND, TaggedRequest("mine"));
+    AwaitQueued();
     Release();
     EXPECT_TRUE(HasOnlyTag(client.WaitForResponse(mine), "mine"));
 
@@ -212,6 +216,7 @@ TEST_F(Flood, FromProgramsThatCloseLeavesOneShareOfTheirRequestsAndTheLastOnesRu
     }
     WaitForLog("ApiThread: Closing Socket", kPrograms);
     const uint32_t mine = client.Send(TRV_CMD_SEND_AT_COMMAND, TaggedRequest("mine"));
+    AwaitQueued();
     Release();
     EXPECT_TRUE(HasOnlyTag(client.WaitForResponse(mine), "mine"));
     const std::string last = "p" + std::to_string(kPrograms - 1) + "-" + std::to_string(kQueueShare - 1);
