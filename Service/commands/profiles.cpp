@@ -273,12 +273,12 @@ private:
             return Respond(context, TRV_NO_VALID_DATA);
         }
         const auto report = Settings().HandleImportedProfiles(*imported);
-        if (!report)
-            return Respond(context, TRV_INTERNAL_ERROR);
+        if (report.result != TRV_NO_ERRORS)
+            return Respond(context, report.result);
         context.moduleState.OnCustomProfilesChanged();
 
-        const std::string existing = JoinNames(report->predefined);
-        const std::string overwritten = JoinNames(report->overwritten);
+        const std::string existing = JoinNames(report.predefined);
+        const std::string overwritten = JoinNames(report.overwritten);
         LOG_INFO("Import profile list request completed (existing: \"%s\", overwritten: \"%s\")", existing,
                  overwritten);
         return Respond(context, TRV_NO_ERRORS, PayloadWriter{}.Text(existing).Text(overwritten).Take());

@@ -176,13 +176,20 @@ public:
     bool ReplaceProfile(const ConnectionProfile& profile);
     ErrorCode DeleteCustomProfile(int32_t id);
 
+    /// How many imported profiles the custom list may hold in all: a whole list file of the largest size that
+    /// is read, in lines of a usual length, fits with room to spare.
+    static constexpr size_t kMaxImportedProfiles = 30000;
+
     struct ImportReport {
+        /// TRV_NO_VALID_DATA when the import would pass kMaxImportedProfiles, TRV_INTERNAL_ERROR when it was
+        /// not saved; either way nothing of it is kept.
+        ErrorCode result = TRV_NO_ERRORS;
         std::vector<std::string> predefined;   ///< Left out, since a predefined profile has the name.
         std::vector<std::string> overwritten;  ///< The user's own profiles that gave way.
     };
     /// Opened with the rights of the client that named it.
     static std::optional<ProfileList> ReadImportedProfileList(std::u16string_view path, uint32_t clientId);
-    std::optional<ImportReport> HandleImportedProfiles(const ProfileList& imported);
+    ImportReport HandleImportedProfiles(const ProfileList& imported);
     /// True when there were some.
     bool DeleteImportedProfiles();
 

@@ -271,8 +271,7 @@ std::optional<ProfileList> CGlobalSettings::ReadImportedProfileList(std::u16stri
     return std::nullopt;
 }
 
-std::optional<CGlobalSettings::ImportReport> CGlobalSettings::HandleImportedProfiles(
-    const ProfileList& imported) {
+CGlobalSettings::ImportReport CGlobalSettings::HandleImportedProfiles(const ProfileList& imported) {
     const std::lock_guard lock{m_mutex};
     std::unordered_set<std::string_view> predefinedNames;
     for (const ConnectionProfile& profile : m_predefinedProfiles)
@@ -291,9 +290,19 @@ std::optional<CGlobalSettings::ImportReport> CGlobalSettings::HandleImportedProf
     // The last name comes first.
     std::ranges::reverse(report.predefined);
     std::ranges::reverse(report.overwritten);
-    if (ProfileList list = std::move(merge).Result();
-        list != m_customProfiles && !SaveCustomList(std::move(list)))
-        return std::nullopt;
+    ProfileList list = std::move(merge).Result();
+    // Each import of new names adds to the list, which is kept in memory and read at every start.
+    const auto count = std::ranges::count_if(list, [](const ConnectionProfile& profile) {
+        return IsImported(profile) && profile.nProfileId != kSpecialProfileId;
+    });
+    if (static_cast<size_t>(count) > kMaxImportedProfiles) {
+        LOG_WARNING(
+            "Import refused: it would leave %d imported profiles, past the limit of %d; none of the list is kept",
+            count, kMaxImportedProfiles);
+        return {.result = TRV_NO_VALID_DATA};
+    }
+    if (list != m_customProfiles && !SaveCustomList(std::move(list)))
+        return {.result = TRV_INTERNAL_ERROR};
     return report;
 }
 

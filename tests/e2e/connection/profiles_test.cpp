@@ -298,6 +298,43 @@ TEST_F(Profiles, AnImportThatNamesAProfileTwiceKeepsItsFirstLineAndFillsFreeIdsO
               "30002,Low,low,,,,,00111,\r\n268435454,Top,apn,,,,,,\r\n");
 }
 
+TEST_F(Profiles, ImportsFillUpToTheCapAndOneThatWouldPassItIsRefusedWhole) {
+    constexpr int kCap = 30000;
+    const auto line = [](int number, const char* apn = "internet.example.net") {
+        return Format("Profile %05d,%s,,,,,,\n", number, apn);
+    };
+    StartWithModem();
+    Update({});
+
+    // A list file of the largest size, in lines of a usual length, is one import and fits.
+    std::string whole;
+    int count = 0;
+    while (whole.size() + line(count).size() <= size_t{1} << 20)
+        whole += line(count++);
+    EXPECT_EQ(Import(whole).ErrorCode, TRV_NO_ERRORS);
+    std::string rest;
+    for (; count < kCap; ++count)
+        rest += line(count);
+    EXPECT_EQ(Import(rest).ErrorCode, TRV_NO_ERRORS);
+    const std::string full = pc.Read(kCustomFile);
+    EXPECT_EQ(std::ranges::count(full, '\n'), kCap + 1);
+
+    // One new name too many is refused, and so is the change that the same list makes to a profile that is
+    // there.
+    EXPECT_EQ(Import(line(0, "changed") + line(kCap)).ErrorCode, TRV_NO_VALID_DATA);
+    EXPECT_EQ(pc.Read(kCustomFile), full);
+    EXPECT_THAT(Log(), HasSubstr(Format("past the limit of %d", kCap)));
+
+    // At the cap the ones that are there can still change, and the list saved is the one kept before.
+    EXPECT_EQ(Import(line(1, "changed")).ErrorCode, TRV_NO_ERRORS);
+    const std::string saved = pc.Read(kCustomFile);
+    EXPECT_EQ(std::ranges::count(saved, '\n'), kCap + 1);
+    EXPECT_THAT(saved, HasSubstr(",Profile 00001,changed,"));
+    EXPECT_THAT(saved, HasSubstr(",Profile 00000,internet.example.net,"));
+    EXPECT_THAT(saved, Not(HasSubstr(Format("Profile %05d", kCap))));
+    EXPECT_THAT(saved, HasSubstr("1,Mine,"));
+}
+
 TEST_F(Profiles, AListTooLongForAPacketKeepsTheUsersAndTheHomeCountrys) {
     // The list is the file reversed, so these two are at its end.
     pc.Write("ConnectionProfiles.csv", Predefined("1,F,9", "Neighbour") + Predefined("999,F,1", "Far away") +
