@@ -292,10 +292,14 @@ CGlobalSettings::ImportReport CGlobalSettings::HandleImportedProfiles(const Prof
     std::ranges::reverse(report.overwritten);
     ProfileList list = std::move(merge).Result();
     // Each import of new names adds to the list, which is kept in memory and read at every start.
-    const auto count = std::ranges::count_if(list, [](const ConnectionProfile& profile) {
-        return IsImported(profile) && profile.nProfileId != kSpecialProfileId;
-    });
-    if (static_cast<size_t>(count) > kMaxImportedProfiles) {
+    const auto importedIn = [](const ProfileList& profiles) {
+        return static_cast<size_t>(std::ranges::count_if(profiles, [](const ConnectionProfile& profile) {
+            return IsImported(profile) && profile.nProfileId != kSpecialProfileId;
+        }));
+    };
+    // A list that an earlier version let grow past the limit may still take updates that add nothing.
+    if (const size_t count = importedIn(list);
+        count > kMaxImportedProfiles && count > importedIn(m_customProfiles)) {
         LOG_WARNING(
             "Import refused: it would leave %d imported profiles, past the limit of %d; none of the list is kept",
             count, kMaxImportedProfiles);

@@ -335,6 +335,23 @@ TEST_F(Profiles, ImportsFillUpToTheCapAndOneThatWouldPassItIsRefusedWhole) {
     EXPECT_THAT(saved, HasSubstr("1,Mine,"));
 }
 
+TEST_F(Profiles, AListThatIsPastTheCapAlreadyTakesChangesButNoNewNames) {
+    // An earlier version kept imports without a limit.
+    constexpr int kPast = 30002;
+    std::string stored;
+    for (int number = kPast - 1; number >= 0; --number)
+        stored += Format("%d,Profile %05d,apn,,,,,,\r\n", 30000 + number, number);
+    pc.Write(kCustomFile, stored);
+    StartWithModem();
+
+    EXPECT_EQ(Import("Profile 00007,changed,,,,,,\n").ErrorCode, TRV_NO_ERRORS);
+    const std::string changed = pc.Read(kCustomFile);
+    EXPECT_THAT(changed, HasSubstr(",Profile 00007,changed,"));
+    EXPECT_EQ(std::ranges::count(changed, '\n'), kPast);
+    EXPECT_EQ(Import("Profile 00008,changed,,,,,,\nNew,apn,,,,,,\n").ErrorCode, TRV_NO_VALID_DATA);
+    EXPECT_EQ(pc.Read(kCustomFile), changed);
+}
+
 TEST_F(Profiles, AListTooLongForAPacketKeepsTheUsersAndTheHomeCountrys) {
     // The list is the file reversed, so these two are at its end.
     pc.Write("ConnectionProfiles.csv", Predefined("1,F,9", "Neighbour") + Predefined("999,F,1", "Far away") +
