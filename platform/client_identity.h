@@ -2,7 +2,8 @@
 
 // Files that a client of the service names are opened with the rights of the program that sent the request,
 // found through the system's table of TCP connections, never with the service's own: the service may read
-// files that the user at the other end may not.
+// files that the user at the other end may not. On Linux the opening thread takes on the user's ids and groups
+// and sheds every capability.
 
 #include <cstddef>
 #include <cstdint>

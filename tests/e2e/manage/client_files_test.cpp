@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
 
 #include "platform/text.h"
 #include "sim/certificates.h"
@@ -72,6 +74,30 @@ TEST_F(ClientFiles, AreReadOnlyWhereTheClientCouldReadThem) {
     EXPECT_EQ(modem.Get<sim::Certificates>()->installed,
               (std::vector<std::string>{pc.Read("files/open"), pc.Read("files/group")}));
     EXPECT_THAT(Log(), testing::Not(testing::HasSubstr("hidden")));
+}
+
+TEST_F(ClientFiles, AreOpenedWithoutTheServicesCapabilities) {
+    // A PCI device's configuration gives a user its first 64 bytes, and all of it to a program that may
+    // administer the system: the service may, the client may not.
+    std::string path, whole;
+    std::error_code error;
+    for (const auto& device : std::filesystem::directory_iterator{"/sys/bus/pci/devices", error}) {
+        const std::filesystem::path config = std::filesystem::canonical(device.path(), error) / "config";
+        std::ifstream file{config, std::ios::binary};
+        whole.assign(std::istreambuf_iterator<char>{file}, {});
+        if (whole.size() > 64 && whole.size() <= 65536) {
+            path = config;
+            break;
+        }
+    }
+    if (path.empty())
+        GTEST_SKIP() << "no PCI device here, whose configuration the service could read more of than a user";
+
+    // Its size says more than the client reads, which fails as a short read does.
+    EXPECT_EQ(AsNobody(TRV_CMD_INSTALL_CERTIFICATE, InstallRequest(path)), TRV_INTERNAL_ERROR);
+    EXPECT_EQ(modem.Count("INSTALLCERT"), 0u);
+    EXPECT_EQ(client.Request(TRV_CMD_INSTALL_CERTIFICATE, InstallRequest(path)).ErrorCode, TRV_NO_ERRORS);
+    EXPECT_EQ(modem.Get<sim::Certificates>()->installed, std::vector<std::string>{whole});
 }
 
 TEST_F(ClientFiles, OfTheServicesOwnUserAreReadAsBefore) {
