@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <grp.h>
 #include <linux/capability.h>
+#include <linux/openat2.h>
 #include <netinet/in.h>
 #include <pwd.h>
 #include <sys/fsuid.h>
@@ -164,40 +165,15 @@ private:
     bool m_taken = false;
 };
 
-ClientFileStatus FailureOf(int folder, const std::string& name) {
-    struct stat status {};
-    if (fstatat(folder, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(status.st_mode))
-        return ClientFileStatus::NotAFile;
-    return ClientFileStatus::NotFound;
-}
-
-/// Opens the path one name at a time, so that no symbolic link on the way is followed.
-ClientFileStatus OpenWithoutLinks(const std::string& path, FileDescriptor& file) {
-    std::vector<std::string> names;
-    for (size_t start = 0; start <= path.size();) {
-        size_t end = path.find('/', start);
-        end = end == path.npos ? path.size() : end;
-        if (end > start)
-            names.push_back(path.substr(start, end - start));
-        start = end + 1;
-    }
-    if (names.empty())
-        return path.empty() ? ClientFileStatus::NotFound : ClientFileStatus::NotAFile;
-
-    FileDescriptor folder{open(path.starts_with('/') ? "/" : ".", O_PATH | O_DIRECTORY | O_CLOEXEC)};
-    for (size_t i = 0; folder && i + 1 < names.size(); ++i) {
-        FileDescriptor next{
-            openat(folder.Get(), names[i].c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC)};
-        if (!next)
-            return FailureOf(folder.Get(), names[i]);
-        folder = std::move(next);
-    }
-    if (!folder)
-        return ClientFileStatus::NotFound;
+/// Opens the path as the thread's rights allow, following symbolic links, which lead only where those rights
+/// do, but not the kernel's own links in /proc: those of the service's process (/proc/self/fd/N and the like)
+/// reach files through the service's descriptors, past folders that the client may not enter. A kernel that
+/// cannot tell them apart (before Linux 5.6) serves no such file.
+ClientFileStatus Open(const std::string& path, FileDescriptor& file) {
     // Without O_NONBLOCK, a path that names a FIFO would hang the caller.
-    file = FileDescriptor{
-        openat(folder.Get(), names.back().c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC)};
-    return file ? ClientFileStatus::Read : FailureOf(folder.Get(), names.back());
+    open_how how{.flags = O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, .resolve = RESOLVE_NO_MAGICLINKS};
+    file = FileDescriptor{static_cast<int>(syscall(SYS_openat2, AT_FDCWD, path.c_str(), &how, sizeof how))};
+    return file ? ClientFileStatus::Read : ClientFileStatus::NotFound;
 }
 
 }  // namespace
@@ -220,7 +196,7 @@ ClientFile ReadFileAsClient(const LoopbackConnection& connection, const std::str
             result.status = ClientFileStatus::UnknownClient;
             return result;
         }
-        result.status = OpenWithoutLinks(path, file);
+        result.status = Open(path, file);
     }
     if (result.status != ClientFileStatus::Read)
         return result;
