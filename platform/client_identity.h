@@ -2,7 +2,9 @@
 
 // Files that a client of the service names are opened with the rights of the program that sent the request,
 // found through the system's table of TCP connections, never with the service's own: the service may read
-// files that the user at the other end may not.
+// files that the user at the other end may not. On Linux the opening thread takes on the user's ids and groups
+// and sheds every capability. Links on the way are followed, since they lead only where the client's own rights
+// do; the kernel's links to the service's own descriptors in /proc are not.
 
 #include <cstddef>
 #include <cstdint>
@@ -20,11 +22,11 @@ enum class ClientFileStatus {
     Read,
     /// No program owns the client's end, or its rights could not be taken on.
     UnknownClient,
-    /// The path leads to another machine.
+    /// The path, or a link on the way, leads to another machine.
     NotLocal,
     /// Missing, or not there for the client: a file that it cannot read counts as missing.
     NotFound,
-    /// A device, a folder or a pipe, or a path that a link or a reparse point sends elsewhere.
+    /// A device, a folder, a pipe or a socket: only a regular file on a disk is read.
     NotAFile,
     TooLarge,
 };

@@ -2,12 +2,16 @@
 
 #include <fcntl.h>
 #include <grp.h>
+#include <linux/capability.h>
+#include <linux/openat2.h>
 #include <netinet/in.h>
 #include <pwd.h>
 #include <sys/fsuid.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 
+#include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -59,6 +63,29 @@ bool SetThreadGroups(const std::vector<gid_t>& groups) {
 #endif
 }
 
+/// The calling thread's capabilities; the kernel's calls with pid 0 read and change this thread's alone.
+struct Capabilities {
+    std::array<__user_cap_data_struct, _LINUX_CAPABILITY_U32S_3> sets{};
+
+    static std::optional<Capabilities> OfThread() {
+        __user_cap_header_struct header{.version = _LINUX_CAPABILITY_VERSION_3, .pid = 0};
+        Capabilities capabilities;
+        if (syscall(SYS_capget, &header, capabilities.sets.data()) != 0)
+            return std::nullopt;
+        return capabilities;
+    }
+    bool SetOnThread() const {
+        __user_cap_header_struct header{.version = _LINUX_CAPABILITY_VERSION_3, .pid = 0};
+        return syscall(SYS_capset, &header, sets.data()) == 0;
+    }
+    bool operator==(const Capabilities& other) const {
+        return std::ranges::equal(sets, other.sets, [](const auto& one, const auto& another) {
+            return one.effective == another.effective && one.permitted == another.permitted &&
+                   one.inheritable == another.inheritable;
+        });
+    }
+};
+
 // Both calls return the value before; an id that no one can have changes nothing and so reads it.
 uid_t FileUid() {
     return static_cast<uid_t>(setfsuid(static_cast<uid_t>(-1)));
@@ -67,7 +94,9 @@ gid_t FileGid() {
     return static_cast<gid_t>(setfsgid(static_cast<gid_t>(-1)));
 }
 
-/// The file-system rights of a user on this thread while it exists.
+/// The file-system rights of a user on this thread while it exists, and no capability: the file-system ids
+/// alone shed only the capabilities that concern files, and the others still open more than the user could,
+/// such as the whole of a device's configuration in /sys.
 class ThreadFileRights {
 public:
     explicit ThreadFileRights(uid_t uid) : m_uid(FileUid()), m_gid(FileGid()) {
@@ -94,23 +123,34 @@ public:
         m_groups.resize(saved < 0 ? 0 : saved);
         if (saved < 0 || getgroups(saved, m_groups.data()) != saved)
             return;
+        const std::optional<Capabilities> capabilities = Capabilities::OfThread();
+        if (!capabilities)
+            return;
+        m_capabilities = *capabilities;
         // Only a privileged service may change the groups; one that may not has changed nothing to restore.
         if (!SetThreadGroups(groups))
             return;
         m_switched = true;
         setfsgid(user->pw_gid);
         setfsuid(uid);
-        m_taken = FileGid() == user->pw_gid && FileUid() == uid;
+        // Last, since changing the ids takes capabilities; the permitted ones stay, to take them back with.
+        Capabilities none = m_capabilities;
+        for (__user_cap_data_struct& set : none.sets)
+            set.effective = 0;
+        m_taken = FileGid() == user->pw_gid && FileUid() == uid && none.SetOnThread();
     }
     ThreadFileRights(const ThreadFileRights&) = delete;
     ThreadFileRights& operator=(const ThreadFileRights&) = delete;
     ~ThreadFileRights() {
         if (!m_switched)
             return;
+        // First, since changing the ids back takes capabilities.
+        const bool restored = m_capabilities.SetOnThread();
         setfsuid(m_uid);
         setfsgid(m_gid);
         // The thread would go on with rights that are not the service's.
-        if (FileUid() != m_uid || FileGid() != m_gid || !SetThreadGroups(m_groups))
+        if (!restored || FileUid() != m_uid || FileGid() != m_gid || !SetThreadGroups(m_groups) ||
+            Capabilities::OfThread() != m_capabilities)
             std::abort();
     }
 
@@ -120,44 +160,20 @@ private:
     uid_t m_uid;
     gid_t m_gid;
     std::vector<gid_t> m_groups;
+    Capabilities m_capabilities;
     bool m_switched = false;
     bool m_taken = false;
 };
 
-ClientFileStatus FailureOf(int folder, const std::string& name) {
-    struct stat status {};
-    if (fstatat(folder, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(status.st_mode))
-        return ClientFileStatus::NotAFile;
-    return ClientFileStatus::NotFound;
-}
-
-/// Opens the path one name at a time, so that no symbolic link on the way is followed.
-ClientFileStatus OpenWithoutLinks(const std::string& path, FileDescriptor& file) {
-    std::vector<std::string> names;
-    for (size_t start = 0; start <= path.size();) {
-        size_t end = path.find('/', start);
-        end = end == path.npos ? path.size() : end;
-        if (end > start)
-            names.push_back(path.substr(start, end - start));
-        start = end + 1;
-    }
-    if (names.empty())
-        return path.empty() ? ClientFileStatus::NotFound : ClientFileStatus::NotAFile;
-
-    FileDescriptor folder{open(path.starts_with('/') ? "/" : ".", O_PATH | O_DIRECTORY | O_CLOEXEC)};
-    for (size_t i = 0; folder && i + 1 < names.size(); ++i) {
-        FileDescriptor next{
-            openat(folder.Get(), names[i].c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC)};
-        if (!next)
-            return FailureOf(folder.Get(), names[i]);
-        folder = std::move(next);
-    }
-    if (!folder)
-        return ClientFileStatus::NotFound;
+/// Opens the path as the thread's rights allow, following symbolic links, which lead only where those rights
+/// do, but not the kernel's own links in /proc: those of the service's process (/proc/self/fd/N and the like)
+/// reach files through the service's descriptors, past folders that the client may not enter. A kernel that
+/// cannot tell them apart (before Linux 5.6) serves no such file.
+ClientFileStatus Open(const std::string& path, FileDescriptor& file) {
     // Without O_NONBLOCK, a path that names a FIFO would hang the caller.
-    file = FileDescriptor{
-        openat(folder.Get(), names.back().c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC)};
-    return file ? ClientFileStatus::Read : FailureOf(folder.Get(), names.back());
+    open_how how{.flags = O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, .resolve = RESOLVE_NO_MAGICLINKS};
+    file = FileDescriptor{static_cast<int>(syscall(SYS_openat2, AT_FDCWD, path.c_str(), &how, sizeof how))};
+    return file ? ClientFileStatus::Read : ClientFileStatus::NotFound;
 }
 
 }  // namespace
@@ -180,7 +196,7 @@ ClientFile ReadFileAsClient(const LoopbackConnection& connection, const std::str
             result.status = ClientFileStatus::UnknownClient;
             return result;
         }
-        result.status = OpenWithoutLinks(path, file);
+        result.status = Open(path, file);
     }
     if (result.status != ClientFileStatus::Read)
         return result;

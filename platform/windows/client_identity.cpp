@@ -4,6 +4,8 @@
 #include "platform/windows/win32.h"
 
 #include <iphlpapi.h>
+#include <winioctl.h>
+#include <winternl.h>
 
 #include <cstdlib>
 #include <optional>
@@ -96,45 +98,20 @@ private:
     bool m_active;
 };
 
-std::wstring FullPath(const std::wstring& path) {
-    std::wstring full(32768, L'\0');
-    full.resize(GetFullPathNameW(path.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr));
-    std::wstring longer(32768, L'\0');
-    longer.resize(GetLongPathNameW(full.c_str(), longer.data(), static_cast<DWORD>(longer.size())));
-    return longer.empty() || longer.size() >= 32768 ? full : longer;
-}
+// Of the system's driver kit.
+constexpr ULONG kRemoteDevice = 0x10;  // FILE_REMOTE_DEVICE
 
-bool SameText(const std::wstring& one, const std::wstring& other) {
-    return one.size() == other.size() &&
-           CompareStringW(LOCALE_INVARIANT, NORM_IGNORECASE, one.data(), static_cast<int>(one.size()),
-                          other.data(), static_cast<int>(other.size())) == CSTR_EQUAL;
-}
-
-/// Whether the opened file is the one that the path names on its face, and so no reparse point on the way
-/// sent the open elsewhere. Where the system cannot name an opened file (XP), no folder on the way may be one.
-ClientFileStatus CheckWay(HANDLE file, const std::wstring& full) {
-    using GetFinalPath = DWORD WINAPI(HANDLE, LPWSTR, DWORD, DWORD);
-    static GetFinalPath* const getFinalPath =
-        SystemFunction<GetFinalPath>(L"kernel32.dll", "GetFinalPathNameByHandleW");
-    if (!getFinalPath) {
-        for (size_t separator = full.find(L'\\', 3); separator != full.npos;
-             separator = full.find(L'\\', separator + 1)) {
-            const DWORD attributes = GetFileAttributesW(full.substr(0, separator).c_str());
-            if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_REPARSE_POINT))
-                return ClientFileStatus::NotAFile;
-        }
-        return ClientFileStatus::Read;
-    }
-    std::wstring final(32768, L'\0');
-    final.resize(getFinalPath(file, final.data(), static_cast<DWORD>(final.size()),
-                              FILE_NAME_NORMALIZED | VOLUME_NAME_DOS));
-    if (final.empty() || final.size() >= 32768)
-        return ClientFileStatus::NotAFile;
-    if (final.starts_with(L"\\\\?\\UNC\\"))
-        return ClientFileStatus::NotLocal;
-    if (final.starts_with(L"\\\\?\\"))
-        final.erase(0, 4);
-    return SameText(final, full) ? ClientFileStatus::Read : ClientFileStatus::NotAFile;
+/// Whether the opened file lies on another machine, where a link on the way may have led the open. The volume's
+/// device tells a share from a disk; one that cannot be told is not taken for a disk.
+bool IsRemote(HANDLE file) {
+    using QueryVolume = LONG NTAPI(HANDLE, IO_STATUS_BLOCK*, void*, ULONG, FS_INFORMATION_CLASS);
+    static QueryVolume* const queryVolume =
+        SystemFunction<QueryVolume>(L"ntdll.dll", "NtQueryVolumeInformationFile");
+    IO_STATUS_BLOCK io{};
+    FILE_FS_DEVICE_INFORMATION device{};
+    return !queryVolume || queryVolume(file, &io, &device, sizeof device, FileFsDeviceInformation) < 0 ||
+           device.DeviceType == FILE_DEVICE_NETWORK_FILE_SYSTEM ||
+           (device.Characteristics & kRemoteDevice) != 0;
 }
 
 /// Runs as the client.
@@ -142,19 +119,18 @@ ClientFileStatus Open(const std::string& path, Handle& file) {
     // As the client, whose mapped drives are its own.
     if (!IsLocalPath(path))
         return ClientFileStatus::NotLocal;
-    const std::wstring full = FullPath(ToWide(path));
-    // Anonymous: were the path a pipe, its server could otherwise act as the client. A reparse point itself is
-    // opened, not followed, and refused below.
-    file = FileHandle(CreateFileW(
-        full.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-        OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT | SECURITY_SQOS_PRESENT | SECURITY_ANONYMOUS, nullptr));
+    // Links, junctions and mount points on the way are followed: they lead only where the client's own rights
+    // do. Anonymous: were the path a pipe, its server could otherwise act as the client.
+    file = FileHandle(CreateFileW(ToWide(path).c_str(), GENERIC_READ,
+                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                  OPEN_EXISTING, SECURITY_SQOS_PRESENT | SECURITY_ANONYMOUS, nullptr));
     if (!file)
         return ClientFileStatus::NotFound;
     BY_HANDLE_FILE_INFORMATION information{};
     if (GetFileType(file.Get()) != FILE_TYPE_DISK || !GetFileInformationByHandle(file.Get(), &information) ||
-        (information.dwFileAttributes & (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY)))
+        (information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
         return ClientFileStatus::NotAFile;
-    return CheckWay(file.Get(), full);
+    return IsRemote(file.Get()) ? ClientFileStatus::NotLocal : ClientFileStatus::Read;
 }
 
 }  // namespace

@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
 
 #include "platform/text.h"
 #include "sim/certificates.h"
@@ -29,6 +31,7 @@ struct ClientFiles : ServiceTest {
         chmod(pc.Path("files/group").c_str(), 0640);
         EXPECT_EQ(chown(pc.Path("files/group").c_str(), 0, kNobody), 0);
         symlink(pc.Path("files/open").c_str(), pc.Path("files/link").c_str());
+        symlink(pc.Path("files/root").c_str(), pc.Path("files/root-link").c_str());
         symlink(pc.Path("files").c_str(), pc.Path("files/folder").c_str());
     }
 
@@ -52,14 +55,17 @@ struct Case {
 };
 
 TEST_F(ClientFiles, AreReadOnlyWhereTheClientCouldReadThem) {
-    // What the client may not read answers as what is not there; devices and links are refused the same way.
+    // What the client may not read answers as what is not there, whether named or reached through a link;
+    // devices and folders are refused the same way.
     for (const auto& [name, imported, installed] : {
              Case{"files/open", TRV_NO_ERRORS, TRV_NO_ERRORS},
              {"files/group", TRV_NO_ERRORS, TRV_NO_ERRORS},
+             {"files/link", TRV_NO_ERRORS, TRV_NO_ERRORS},
+             {"files/folder/open", TRV_NO_ERRORS, TRV_NO_ERRORS},
              {"files/root", TRV_NO_VALID_DATA, TRV_INTERNAL_ERROR},
+             {"files/root-link", TRV_NO_VALID_DATA, TRV_INTERNAL_ERROR},
+             {"files/folder/root", TRV_NO_VALID_DATA, TRV_INTERNAL_ERROR},
              {"files/missing", TRV_NO_VALID_DATA, TRV_INTERNAL_ERROR},
-             {"files/link", TRV_NO_VALID_DATA, TRV_INTERNAL_ERROR},
-             {"files/folder/open", TRV_NO_VALID_DATA, TRV_INTERNAL_ERROR},
              {"files", TRV_NO_VALID_DATA, TRV_INTERNAL_ERROR},
              {"/dev/zero", TRV_NO_VALID_DATA, TRV_INTERNAL_ERROR},
              {"//host/share/open", TRV_NO_VALID_DATA, TRV_INTERNAL_ERROR},
@@ -69,9 +75,34 @@ TEST_F(ClientFiles, AreReadOnlyWhereTheClientCouldReadThem) {
         EXPECT_EQ(AsNobody(TRV_CMD_INSTALL_CERTIFICATE, InstallRequest(path)), installed) << name;
     }
     EXPECT_EQ(pc.Read("CustomProfiles.csv"), "30002,Group,apn,,,,,00111,\r\n30001,Open,apn,,,,,00111,\r\n");
+    const std::string open = pc.Read("files/open");
     EXPECT_EQ(modem.Get<sim::Certificates>()->installed,
-              (std::vector<std::string>{pc.Read("files/open"), pc.Read("files/group")}));
+              (std::vector<std::string>{open, pc.Read("files/group"), open, open}));
     EXPECT_THAT(Log(), testing::Not(testing::HasSubstr("hidden")));
+}
+
+TEST_F(ClientFiles, AreOpenedWithoutTheServicesCapabilities) {
+    // A PCI device's configuration gives a user its first 64 bytes, and all of it to a program that may
+    // administer the system: the service may, the client may not.
+    std::string path, whole;
+    std::error_code error;
+    for (const auto& device : std::filesystem::directory_iterator{"/sys/bus/pci/devices", error}) {
+        const std::filesystem::path config = std::filesystem::canonical(device.path(), error) / "config";
+        std::ifstream file{config, std::ios::binary};
+        whole.assign(std::istreambuf_iterator<char>{file}, {});
+        if (whole.size() > 64 && whole.size() <= 65536) {
+            path = config;
+            break;
+        }
+    }
+    if (path.empty())
+        GTEST_SKIP() << "no PCI device here, whose configuration the service could read more of than a user";
+
+    // Its size says more than the client reads, which fails as a short read does.
+    EXPECT_EQ(AsNobody(TRV_CMD_INSTALL_CERTIFICATE, InstallRequest(path)), TRV_INTERNAL_ERROR);
+    EXPECT_EQ(modem.Count("INSTALLCERT"), 0u);
+    EXPECT_EQ(client.Request(TRV_CMD_INSTALL_CERTIFICATE, InstallRequest(path)).ErrorCode, TRV_NO_ERRORS);
+    EXPECT_EQ(modem.Get<sim::Certificates>()->installed, std::vector<std::string>{whole});
 }
 
 TEST_F(ClientFiles, OfTheServicesOwnUserAreReadAsBefore) {
@@ -80,10 +111,10 @@ TEST_F(ClientFiles, OfTheServicesOwnUserAreReadAsBefore) {
     EXPECT_EQ(client.Request(TRV_CMD_INSTALL_CERTIFICATE, InstallRequest(pc.Path("files/root"))).ErrorCode,
               TRV_NO_ERRORS);
     EXPECT_EQ(pc.Read("CustomProfiles.csv"), "30001,Secret,apn,user,hidden,,,00111,\r\n");
-    EXPECT_EQ(modem.Get<sim::Certificates>()->installed, std::vector<std::string>{pc.Read("files/root")});
-    // Links are still refused.
-    EXPECT_EQ(client.Request(TRV_CMD_INSTALL_CERTIFICATE, InstallRequest(pc.Path("files/link"))).ErrorCode,
-              TRV_INTERNAL_ERROR);
+    // A link is followed for it too.
+    EXPECT_EQ(client.Request(TRV_CMD_INSTALL_CERTIFICATE, InstallRequest(pc.Path("files/root-link"))).ErrorCode,
+              TRV_NO_ERRORS);
+    EXPECT_EQ(modem.Get<sim::Certificates>()->installed, std::vector<std::string>(2, pc.Read("files/root")));
 }
 
 }  // namespace

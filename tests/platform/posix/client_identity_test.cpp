@@ -1,14 +1,17 @@
 // Wine names the owner of a connection's end only when it is another process than the one that asks, so this
 // runs on Linux alone; the Windows service is tried with a client program of its own under Wine.
 
+#include <fcntl.h>
 #include <grp.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <tuple>
 
 #include "platform/client_identity.h"
+#include "platform/posix/stand_in.h"
 #include "platform/socket.h"
 #include "tests/support/test_pc.h"
 
@@ -70,6 +73,71 @@ TEST_F(ClientFiles, OfAnotherUserAreRefusedWhereTheServiceCannotTakeOnTheirRight
     int status = 0;
     ASSERT_EQ(waitpid(service, &status, 0), service);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "wait status " << status;
+}
+
+constexpr uid_t kNobody = 65534;
+
+/// The same, with the client's end of the connection held by a program of the user nobody.
+struct OtherUsersFiles : ClientFiles {
+    void SetUp() override {
+        if (geteuid() != 0)
+            GTEST_SKIP()
+                << "the service and the client must be different users, and only root can switch users";
+        ClientFiles::SetUp();
+        ASSERT_EQ(pipe(m_release), 0);
+        m_client = fork();
+        if (m_client == 0) {
+            alarm(30);
+            close(m_release[1]);
+            if (setgroups(0, nullptr) != 0 || setgid(kNobody) != 0 || setuid(kNobody) != 0)
+                _exit(2);
+            const Socket own = Socket::Connect(listener.LocalPort(), 30000);
+            char end = 0;
+            _exit(own && read(m_release[0], &end, 1) == 0 ? 0 : 1);
+        }
+        close(m_release[0]);
+        ASSERT_TRUE(WaitReadable(listener, 30000));
+        server = listener.Accept();
+        connection = {.clientPort = server.PeerPort(), .servicePort = server.LocalPort()};
+    }
+    void TearDown() override {
+        if (m_client <= 0)
+            return;
+        close(m_release[1]);
+        int status = 0;
+        ASSERT_EQ(waitpid(m_client, &status, 0), m_client);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "wait status " << status;
+    }
+
+private:
+    int m_release[2] = {-1, -1};
+    pid_t m_client = -1;
+};
+
+TEST_F(OtherUsersFiles, AreNotReachedThroughTheServicesOwnDescriptors) {
+    // The user may read the file, but not enter its folder; the service holds it open.
+    pc.Write("private/file", "private");
+    ASSERT_EQ(chmod(pc.Folder().c_str(), 0711), 0);
+    ASSERT_EQ(chmod(pc.Path("private").c_str(), 0700), 0);
+    ASSERT_EQ(chmod(pc.Path("private/file").c_str(), 0644), 0);
+    const FileDescriptor held{open(pc.Path("private/file").c_str(), O_RDONLY | O_CLOEXEC)};
+    ASSERT_TRUE(held);
+    const std::string descriptor = "/proc/self/fd/" + std::to_string(held.Get());
+    ASSERT_EQ(symlink(descriptor.c_str(), pc.Path("link").c_str()), 0);
+
+    EXPECT_EQ(ReadFileAsClient(connection, pc.Path("private/file"), 7).status, ClientFileStatus::NotFound);
+    for (const std::string& path :
+         {descriptor, "/proc/" + std::to_string(getpid()) + "/fd/" + std::to_string(held.Get()),
+          pc.Path("link")}) {
+        const ClientFile file = ReadFileAsClient(connection, path, 7);
+        EXPECT_EQ(file.status, ClientFileStatus::NotFound) << path;
+        EXPECT_EQ(file.content, "") << path;
+    }
+    // An ordinary link is followed.
+    pc.Write("open", "open");
+    ASSERT_EQ(chmod(pc.Path("open").c_str(), 0644), 0);
+    ASSERT_EQ(symlink(pc.Path("open").c_str(), pc.Path("to-open").c_str()), 0);
+    EXPECT_EQ(ReadFileAsClient(connection, pc.Path("to-open"), 7).content, "open");
 }
 
 }  // namespace

@@ -36,18 +36,26 @@ TEST_F(WindowsClientFiles, AreImportedAndInstalledForAClientProgramAndOnlyFromTh
     EXPECT_EQ(install(WinePath(pc.Path("server.der"))), "error 0");
     EXPECT_EQ(modem.Get<sim::Certificates>()->installed, std::vector<std::string>{"\x01\xAB\xFF"});
 
+    // Links are followed, as a user's documents folder may be one; what they lead to is judged as any file is.
     std::filesystem::create_symlink(pc.Path("server.der"), pc.Path("link.der"));
     std::filesystem::create_directory_symlink(pc.Folder(), pc.Path("folder"));
-    for (const std::string& path : {std::string{"\\\\host\\share\\import.csv"}, std::string{"\\\\.\\NUL"},
-                                    WinePath(pc.Folder()), WinePath(pc.Path("missing")),
-                                    WinePath(pc.Path("link.der")), WinePath(pc.Path("folder/server.der"))}) {
+    std::filesystem::create_symlink(pc.Path("missing"), pc.Path("dangling.der"));
+    std::filesystem::create_symlink("/dev/zero", pc.Path("device.der"));
+    for (const std::string& path : {WinePath(pc.Path("link.der")), WinePath(pc.Path("folder/server.der"))})
+        EXPECT_EQ(install(path), "error 0") << path;
+    EXPECT_EQ(import(WinePath(pc.Path("folder/import.csv"))), "error 0");
+    EXPECT_EQ(modem.Get<sim::Certificates>()->installed, std::vector<std::string>(3, "\x01\xAB\xFF"));
+
+    for (const std::string& path :
+         {std::string{"\\\\host\\share\\import.csv"}, std::string{"\\\\.\\NUL"}, WinePath(pc.Folder()),
+          WinePath(pc.Path("missing")), WinePath(pc.Path("dangling.der")), WinePath(pc.Path("device.der"))}) {
         EXPECT_EQ(import(path), "error 22") << path;
         EXPECT_EQ(install(path), "error 10") << path;
     }
-    // The two links were opened, and refused as what they are; a folder cannot be opened as a file at all.
-    EXPECT_EQ(CountInLog("Failed reading."), 2u);
+    // The device was opened, and refused as what it is; a folder cannot be opened as a file at all.
+    EXPECT_EQ(CountInLog("Failed reading."), 1u);
     EXPECT_EQ(CountInLog("is not known"), 0u);
-    EXPECT_EQ(modem.Count("INSTALLCERT"), 1u);
+    EXPECT_EQ(modem.Count("INSTALLCERT"), 3u);
 
     // The test itself is no Windows process, so Wine names no owner of its end: it is refused.
     EXPECT_EQ(client.Request(TRV_CMD_INSTALL_CERTIFICATE, ToBytes(AsBytes(WinePath(pc.Path("server.der")))))
