@@ -37,7 +37,7 @@ struct ClientFile {
 };
 
 /// Reads a regular file of at most `maxBytes` as the program at the client's end of the connection. Only the
-/// calling thread takes on the client's rights, for the open alone.
+/// calling thread takes on the client's rights, for the open (on Linux for the read too).
 ClientFile ReadFileAsClient(const LoopbackConnection& connection, const std::string& path, size_t maxBytes);
 
 }  // namespace trv::os

@@ -189,15 +189,14 @@ ClientFile ReadFileAsClient(const LoopbackConnection& connection, const std::str
         result.status = ClientFileStatus::UnknownClient;
         return result;
     }
-    FileDescriptor file;
-    {
-        const ThreadFileRights rights{*owner};
-        if (!rights) {
-            result.status = ClientFileStatus::UnknownClient;
-            return result;
-        }
-        result.status = Open(path, file);
+    // The read too, since some files (in /proc and /sys) judge the reader when it reads, not when it opens.
+    const ThreadFileRights rights{*owner};
+    if (!rights) {
+        result.status = ClientFileStatus::UnknownClient;
+        return result;
     }
+    FileDescriptor file;
+    result.status = Open(path, file);
     if (result.status != ClientFileStatus::Read)
         return result;
 
