@@ -5,6 +5,7 @@
 #include "SDK/method.h"
 #include "protocol/module_types.h"
 #include "protocol/sim_errors.h"
+#include "protocol/sim_passwords.h"
 
 namespace trv {
 namespace {
@@ -15,26 +16,23 @@ constexpr Audience kManagerAudience{MBN_EVENT_TYPE_PIN_MANAGER_EVENTS,
 
 struct Lock {
     uint32_t pinType;
-    uint32_t coreType;
-    int32_t minLength, maxLength;
+    SimPassword coreType;
     /// What the log says when the module cannot be asked about the lock because it is closed.
     const char* closedText;
 
-    bool ValidPinLength(size_t length) const {
-        return length >= size_t(minLength) && length <= size_t(maxLength);
-    }
+    const SimPasswordLengths& Lengths() const { return LengthsOf(coreType); }
+    bool ValidPinLength(size_t length) const { return Lengths().Fits(length); }
 };
 
 constexpr Lock kLocks[] = {
-    {MBN_LOCK_PIN1, 1, 4, 8, "SIM PIN locked!!\n"},
-    {MBN_LOCK_NETWORK, 4, 8, 16, "Network locked!!\n"},
-    {MBN_LOCK_NETWORK_SUBSET, 5, 8, 16, "Network subset locked!!\n"},
-    {MBN_LOCK_SERVICE_PROVIDER, 6, 8, 16, "Service provider locked!!\n"},
-    {MBN_LOCK_CORPORATE, 7, 8, 16, "Corporate locked!!\n"},
-    {MBN_LOCK_PHONE_TO_SIM, 3, 4, 8, "Personalization locked!!\n"},
+    {MBN_LOCK_PIN1, SimPassword::Pin, "SIM PIN locked!!\n"},
+    {MBN_LOCK_NETWORK, SimPassword::Network, "Network locked!!\n"},
+    {MBN_LOCK_NETWORK_SUBSET, SimPassword::NetworkSubset, "Network subset locked!!\n"},
+    {MBN_LOCK_SERVICE_PROVIDER, SimPassword::ServiceProvider, "Service provider locked!!\n"},
+    {MBN_LOCK_CORPORATE, SimPassword::Corporate, "Corporate locked!!\n"},
+    {MBN_LOCK_PHONE_TO_SIM, SimPassword::PhoneToSim, "Personalization locked!!\n"},
 };
 constexpr const Lock& kPin1 = kLocks[0];
-constexpr uint32_t kCoreTypePukAndNewPin = 2;
 
 const Lock* FindLock(uint32_t pinType) {
     const auto* lock = std::ranges::find(kLocks, pinType, &Lock::pinType);
@@ -141,8 +139,12 @@ public:
 
     MbnResult get_PinType(int32_t* type) override { return Give(type, m_lock.pinType); }
     MbnResult get_PinFormat(int32_t* format) override { return Give(format, 1); }
-    MbnResult get_PinLengthMin(int32_t* length) override { return Give(length, m_lock.minLength); }
-    MbnResult get_PinLengthMax(int32_t* length) override { return Give(length, m_lock.maxLength); }
+    MbnResult get_PinLengthMin(int32_t* length) override {
+        return Give(length, static_cast<int32_t>(m_lock.Lengths().shortest));
+    }
+    MbnResult get_PinLengthMax(int32_t* length) override {
+        return Give(length, static_cast<int32_t>(m_lock.Lengths().longest));
+    }
     MbnResult get_PinMode(int32_t* mode) override { return Give(mode, m_mode); }
 
     MbnResult Enable(const MbnChar* pin, uint32_t* requestId) override {
@@ -187,7 +189,8 @@ public:
                                      "imbn_pin::OnUnblockComplete_Cb",
                                      &IMbnPinEvents::OnUnblockComplete};
         return Start(kUnblock, requestId, [&](PayloadWriter& out) {
-            return WritePin(kUnblock.method, newPin, out.U32(kCoreTypePukAndNewPin).Text(Text8(puk)));
+            return WritePin(kUnblock.method, newPin,
+                            out.U32(Number(SimPassword::PukAndNewPin)).Text(Text8(puk)));
         });
     }
 
@@ -208,7 +211,7 @@ private:
 
     MbnResult CommonPinRequest(const Operation& operation, const MbnChar* pin, uint32_t* requestId) {
         return Start(operation, requestId, [&](PayloadWriter& out) {
-            return WritePin("imbn_pin::CommonPinRequest", pin, out.U32(m_lock.coreType));
+            return WritePin("imbn_pin::CommonPinRequest", pin, out.U32(Number(m_lock.coreType)));
         });
     }
 
@@ -255,7 +258,7 @@ private:
 /// Whether the lock is enabled; nothing when the module does not say.
 std::optional<bool> GetFacilityState(const Lock& lock) {
     constexpr const char* kFunction = "imbn_pin_manager::GetFacilityState";
-    Answer in = CommandHandler::SendSyncRequest(TRV_CMD_QUERY_SIMLOCK_FACILITY, Words(lock.coreType));
+    Answer in = CommandHandler::SendSyncRequest(TRV_CMD_QUERY_SIMLOCK_FACILITY, Words(Number(lock.coreType)));
     const uint32_t state = in.U32();
     const ErrorCode error = in.Error();
     if (!error)
@@ -269,7 +272,7 @@ std::optional<bool> GetFacilityState(const Lock& lock) {
     }
     LOG_AS(kFunction, log::kWarning,
            "Error (%s) when trying to get TRV_CMD_QUERY_SIMLOCK_FACILITY. Locktype: %d\n",
-           TrvError2String(error), lock.coreType);
+           TrvError2String(error), Number(lock.coreType));
     return std::nullopt;
 }
 
@@ -280,7 +283,7 @@ Lock MapMbnToTrelvaneLockType(uint32_t pinType) {
     LogUnknownType("imbn_pin_manager::MapMbnToTrelvaneLockType", "assuming LOCK_PIN");
     LogUnknownType("imbn_pin_manager::getPinMinLength", "returning 4");
     LogUnknownType("imbn_pin_manager::getPinMaxLength", "returning 8");
-    return {pinType, kPin1.coreType, kPin1.minLength, kPin1.maxLength};
+    return {pinType, kPin1.coreType, nullptr};
 }
 
 /// The counters of TRV_CMD_GET_PIN_INFORMATION_EX. The phone-to-SIM lock has none.

@@ -53,8 +53,8 @@ std::string PayloadReader::Text() {
     return std::string{text};
 }
 
-std::string PayloadReader::TextOrRest() {
-    const bool terminated = AsText(m_payload.subspan(m_position)).find('\0') != std::string_view::npos;
+std::string PayloadReader::TextOrRest(bool& terminated) {
+    terminated = AsText(m_payload.subspan(m_position)).find('\0') != std::string_view::npos;
     return terminated ? Text() : std::string{AsText(Rest())};
 }
 

@@ -29,7 +29,12 @@ public:
     std::string Text();
     std::u16string Text16();
     /// A text that ends at its NUL or at the end of the payload, whichever comes first.
-    std::string TextOrRest();
+    std::string TextOrRest() {
+        bool terminated = false;
+        return TextOrRest(terminated);
+    }
+    /// The same, and whether it ended at its NUL.
+    std::string TextOrRest(bool& terminated);
     /// `count` UTF-16 units with no terminator.
     std::u16string Units(size_t count);
     ByteView Raw(size_t count);

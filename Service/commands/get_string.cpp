@@ -103,22 +103,23 @@ private:
 
     // The text goes to the module as it is: that is what this request is for.
     const CAtCmdString* AddCustomCommand() {
-        if (m_request.payload.size() < 5) {
+        PayloadReader in{m_request.payload};
+        // The time-out, and at least a byte of the command.
+        if (!in.LongerThan(sizeof(uint32_t))) {
             LOG_ERROR("Invalid parameter");
             return nullptr;
         }
-        PayloadReader in{m_request.payload};
         const uint32_t requestedMs = in.U32();
         // The module serves every client: one command must not hold it for days.
         if (requestedMs != 0)
             m_timeoutMs = std::min(requestedMs, kLongestCommandTimeoutMs);
-        const std::string text = PayloadReader{in}.TextOrRest();
-        in.Text();
+        bool terminated = false;
+        const std::string text = in.TextOrRest(terminated);
 
         const char* fault = !text.starts_with("AT") && !text.starts_with("at") ? "Not an AT command"
                             : text.size() > kMaxCustomCommand                  ? "Too long"
-                            : !in.Ok() || !text.ends_with("\r\n") ? "AT command not ending with <CR><LF>"
-                                                                  : nullptr;
+                            : !terminated || !text.ends_with("\r\n") ? "AT command not ending with <CR><LF>"
+                                                                     : nullptr;
         if (fault) {
             LOG_ERROR("Invalid parameter: %s", fault);
             return nullptr;

@@ -179,11 +179,11 @@ private:
     }
 
     CmdProcessResult HandleUpdateProfileList(CommandContext& context) {
-        if (m_request.payload.size() < 16) {
+        PayloadReader in{m_request.payload};
+        if (!in.LongerThan(15)) {
             LOG_WARNING("Too short payload for an update profile command");
             return Respond(context, TRV_INVALID_PARAMETER);
         }
-        PayloadReader in{m_request.payload};
         ConnectionProfile profile{.nProfileId = in.I32(), .nClientValue = in.I32()};
         if (profile.nProfileId == 0) {
             LOG_WARNING("Cannot modify profile ID 0 (zero)");
@@ -260,13 +260,14 @@ private:
     }
 
     CmdProcessResult HandleImportList(CommandContext& context) {
-        if (m_request.payload.size() < sizeof(char16_t)) {
+        PayloadReader in{m_request.payload};
+        // Not even one UTF-16 unit.
+        if (!in.LongerThan(sizeof(char16_t) - 1)) {
             LOG_WARNING("Import profile list doesn't contain payload (payload size %d)",
                         m_request.payload.size());
             return Fail(context, TRV_INVALID_PARAMETER);
         }
         LOG_INFO("Received import profile list request");
-        PayloadReader in{m_request.payload};
         const auto imported = CGlobalSettings::ReadImportedProfileList(Text16OrRest(in), ClientId());
         if (!imported) {
             LOG_WARNING("Invalid import profile list.");

@@ -5,6 +5,7 @@
 #include "Service/link/at_sim.h"
 #include "Service/link/at_text.h"
 #include "debuglog/log.h"
+#include "protocol/sim_passwords.h"
 
 namespace trv {
 namespace {
@@ -12,33 +13,40 @@ namespace {
 using PinInfo = CAtCmdPinInformation;
 
 struct PasswordType {
+    SimPassword type;
     const char* facility;  ///< For +CLCK; null when there is no such lock to switch.
-    size_t shortest, longest;
     PinInfo::Counter counter;
 
     bool IsNetworkLock() const { return counter >= PinInfo::Network; }
     bool Takes(std::string_view password) const {
-        return password.size() >= shortest && password.size() <= longest && IsSafeAtText(password);
+        return LengthsOf(type).Fits(password.size()) && IsSafeAtText(password);
     }
 };
-/// Requests number them from 1.
+/// What the module calls each password, and which of its counters counts the attempts at it.
 constexpr PasswordType kPasswordTypes[] = {
-    {"SC", 4, 8, PinInfo::Pin},
-    {nullptr, 8, 8, PinInfo::Pin},  // The PUK
-    {"PS", 4, 8, PinInfo::Pin},
-    {"PN", 8, 16, PinInfo::Network},
-    {"PU", 8, 16, PinInfo::NetworkSubset},
-    {"SP", 8, 16, PinInfo::ServiceProvider},
-    {"PC", 8, 16, PinInfo::Corporate},
-    {nullptr, 8, 16, PinInfo::Esl},
+    {SimPassword::Pin, "SC", PinInfo::Pin},
+    {SimPassword::PukAndNewPin, nullptr, PinInfo::Pin},
+    {SimPassword::PhoneToSim, "PS", PinInfo::Pin},
+    {SimPassword::Network, "PN", PinInfo::Network},
+    {SimPassword::NetworkSubset, "PU", PinInfo::NetworkSubset},
+    {SimPassword::ServiceProvider, "SP", PinInfo::ServiceProvider},
+    {SimPassword::Corporate, "PC", PinInfo::Corporate},
+    {SimPassword::Esl, nullptr, PinInfo::Esl},
 };
+static_assert(std::ranges::equal(kPasswordTypes, kSimPasswords, {}, &PasswordType::type,
+                                 &SimPasswordLengths::type),
+              "every password that a request can name, and no other");
 constexpr const PasswordType& kPin = kPasswordTypes[0];
 constexpr const PasswordType& kPuk = kPasswordTypes[1];
 
+/// A request's password type and the shortest password: a payload that holds no more lacks the password's NUL.
+constexpr size_t kTypeAndShortestPassword = sizeof(uint32_t) + kShortestSimPassword;
+
 const PasswordType* FindPasswordType(uint32_t number, bool needsFacility) {
-    if (number >= 1 && number <= std::size(kPasswordTypes) &&
-        (!needsFacility || kPasswordTypes[number - 1].facility))
-        return &kPasswordTypes[number - 1];
+    const auto* type =
+        std::ranges::find(kPasswordTypes, number, [](const PasswordType& row) { return Number(row.type); });
+    if (type != std::end(kPasswordTypes) && (!needsFacility || type->facility))
+        return type;
     LOG_WARNING("Invalid Password type (%d)", number);
     return nullptr;
 }
@@ -73,11 +81,11 @@ private:
 
     /// Empty when the request is refused.
     std::string BuildAtText() {
-        if (m_request.payload.size() <= 8) {
+        PayloadReader in{m_request.payload};
+        if (!in.LongerThan(kTypeAndShortestPassword)) {
             LOG_WARNING("SIM Password Cmd has to few arguments");
             return "";
         }
-        PayloadReader in{m_request.payload};
         m_type = FindPasswordType(in.U32(), false);
         if (!m_type)
             return "";
@@ -144,7 +152,9 @@ private:
         PayloadReader in{m_request.payload};
         const std::string oldPin = in.Text();
         const std::string newPin = in.Text();
-        if (m_request.payload.size() < 10 || m_request.payload.size() > 18)
+        // Two PINs, each with its NUL.
+        const SimPasswordLengths& pin = LengthsOf(kPin.type);
+        if (!in.LongerThan(2 * (pin.shortest + 1) - 1) || in.LongerThan(2 * (pin.longest + 1)))
             LOG_WARNING("SIM Change Password Cmd has invalid parameter length");
         else if (!kPin.Takes(oldPin))
             LOG_WARNING("SIM Password Cmd has invalid parameter (1) length / setup");
@@ -155,18 +165,20 @@ private:
     }
 
     void SetupCmd_QuerySimFacility() {
-        if (m_request.payload.size() != 4)
+        PayloadReader in{m_request.payload};
+        const uint32_t number = in.U32();
+        if (!in.Done())
             LOG_WARNING("SIM Facility lock cmd has invalid arguments");
-        else if (const PasswordType* type = FindPasswordType(PayloadReader{m_request.payload}.U32(), true))
+        else if (const PasswordType* type = FindPasswordType(number, true))
             m_query = &AddAtCmdToList<CAtCmdInt>(Format("AT+CLCK=\"%s\",2\r\n", type->facility), "+CLCK:");
     }
 
     void SetupCmd_SimFacility(bool enable) {
-        if (m_request.payload.size() < 9) {
+        PayloadReader in{m_request.payload};
+        if (!in.LongerThan(kTypeAndShortestPassword)) {
             LOG_WARNING("SIM Facility lock cmd has too few arguments");
             return;
         }
-        PayloadReader in{m_request.payload};
         const PasswordType* type = FindPasswordType(in.U32(), true);
         const std::string password = in.Text();
         if (type && type->Takes(password))

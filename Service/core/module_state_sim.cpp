@@ -62,8 +62,8 @@ void CModuleState::UpdateCPIN(SimLockState state) {
 }
 
 void CModuleState::UpdateCpinFromError(ErrorCode result) {
-    if (const SimError* known = FindSimError(result); known && known->afterCommand != SIM_UNKNOWN)
-        UpdateCPIN(known->afterCommand);
+    if (const SimError* known = FindSimError(result); known && known->afterCommand != kSimStateStays)
+        UpdateCPIN(*known->afterCommand);
 }
 
 // The next SIM may lack these files, and must not inherit them.

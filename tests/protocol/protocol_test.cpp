@@ -34,6 +34,19 @@ TEST(PayloadReader, FailsOnEveryCutOfAPayloadAndReadsNothingBeyondIt) {
     EXPECT_TRUE(in.Units(SIZE_MAX / 2 + 2).empty() && !in.Ok());
 }
 
+TEST(PayloadReader, TellsWhetherATextEndedAtItsNulOrAtTheEnd) {
+    for (const auto& [payload, text, terminated] : {std::tuple{"ab\0cd"sv, "ab"sv, true},
+                                                    {"\0"sv, ""sv, true},
+                                                    {"abc"sv, "abc"sv, false},
+                                                    {""sv, ""sv, false}}) {
+        PayloadReader in{AsBytes(payload)};
+        bool ended = !terminated;
+        EXPECT_EQ(in.TextOrRest(ended), text);
+        EXPECT_EQ(ended, terminated) << text;
+        EXPECT_TRUE(in.Ok());
+    }
+}
+
 // A command that waits keeps only what its reading saw; read again over that much, it must answer the same.
 TEST(PayloadReader, AnswersTheSameOverTheBytesThatItSaw) {
     using Reading = std::string (*)(PayloadReader&);
@@ -56,6 +69,11 @@ TEST(PayloadReader, AnswersTheSameOverTheBytesThatItSaw) {
         in.Align();
         return text + (in.Done() ? "." : "+");
     };
+    const Reading textOrRest = [](PayloadReader& in) {
+        bool terminated = false;
+        const std::string text = in.TextOrRest(terminated);
+        return text + (terminated ? "|" : "") + (in.Done() ? "." : "+");
+    };
     const Reading length = [](PayloadReader& in) { return std::to_string(in.Remaining()); };
     const Reading limit = [](PayloadReader& in) { return in.LongerThan(4) ? std::string{"long"} : in.Text(); };
     const Bytes words = Words(7, 8, 9);
@@ -67,6 +85,9 @@ TEST(PayloadReader, AnswersTheSameOverTheBytesThatItSaw) {
           {texts, ToBytes(AsBytes("ab\0cd"sv)), 5},
           {padded, PayloadWriter{}.Text("a").Align().U8(1).Take(), 5},
           {padded, Bytes{'a', 0, 0}, 3},
+          {textOrRest, ToBytes(AsBytes("ab\0cd"sv)), 4},
+          {textOrRest, ToBytes(AsBytes("ab\0"sv)), 3},
+          {textOrRest, ToBytes(AsBytes("abc"sv)), 3},
           {length, words, 12},
           {limit, words, 5},
           {limit, Bytes{'a', 0}, 2}}) {

@@ -213,10 +213,9 @@ private:
     }
 
     CmdProcessResult Set(CommandContext& context) {
-        const Bytes& payload = m_request.payload;
-        PayloadReader in{payload};
-        const uint32_t enable = payload.size() >= 4 ? in.U32() : 0;
-        if (payload.size() < 4 || (enable == 1 && payload.size() < 8))
+        PayloadReader in{m_request.payload};
+        const uint32_t enable = in.U32();
+        if (!in.Ok())
             return Fail(context, TRV_INVALID_PARAMETER);
         if (enable == 0) {
             LOG_INFO("GPS AutoSensing disabled");
@@ -229,6 +228,8 @@ private:
 
         // Nothing is stored for a request that cannot be followed.
         const auto mode = static_cast<int32_t>(in.U32());
+        if (!in.Ok())
+            return Fail(context, TRV_INVALID_PARAMETER);
         if (!context.moduleState.IsGpsModeSupported(mode)) {
             LOG_ERROR("Wrong GPS mode %d", mode);
             return Fail(context, TRV_INVALID_PARAMETER);
@@ -238,8 +239,8 @@ private:
             return Fail(context, TRV_INTERNAL_ERROR);
         }
         LOG_INFO("Enabling GPS AutoSensing in mode %d", mode);
-        if (payload.size() == 12)
-            CGlobalSettings::Set(setting::GPSAutoSensingFixInterval, static_cast<int32_t>(in.U32()));
+        if (const auto interval = static_cast<int32_t>(in.U32()); in.Done())
+            CGlobalSettings::Set(setting::GPSAutoSensingFixInterval, interval);
         CGlobalSettings::Set(setting::GPSAutoSensingMode, mode);
         CGlobalSettings::Set(setting::GPSAutoSensingEnable, 1);
         return Respond(context, TRV_NO_ERRORS);

@@ -68,12 +68,13 @@ private:
         CModuleState& state = context.moduleState;
         PayloadReader in{m_request.payload};
         if (!IsInternal()) {
-            if (m_request.payload.size() < 4) {
+            const auto mode = static_cast<int32_t>(in.U32());
+            if (!in.Ok()) {
                 LOG_ERROR("GPS control command has wrong number of arguments (size %d)",
                           m_request.payload.size());
                 return TRV_INVALID_PARAMETER;
             }
-            m_mode = static_cast<int32_t>(in.U32());
+            m_mode = mode;
             if (m_mode < GPS_MODE_OFF || m_mode > GPS_MODE_PGPS) {
                 LOG_ERROR("Invalid GPS Mode (%d)", m_mode);
                 return TRV_INVALID_PARAMETER;
@@ -90,12 +91,13 @@ private:
         bool withInterval = true;
         int32_t interval = state.GetGpsFixInterval();
         if (!IsInternal()) {
-            withInterval = m_request.payload.size() >= 8;
-            interval = withInterval ? static_cast<int32_t>(in.U32()) : 1;
+            const auto requested = static_cast<int32_t>(in.U32());
+            withInterval = in.Ok();
+            interval = withInterval ? requested : 1;
             state.SetGpsFixInterval(interval);
         }
-        if (!IsInternal() && m_request.payload.size() > 8) {
-            const std::string proxy = PayloadReader{in}.TextOrRest();
+        if (!IsInternal() && withInterval && !in.Done()) {
+            const std::string proxy = in.TextOrRest();
             LOG_INFO("Proxy: %s", MaskedProxy(proxy));
             CGlobalSettings::Set(setting::Proxy, proxy);
         }
