@@ -55,7 +55,7 @@ private:
 }  // namespace
 
 void AddBandCommands(Catalog& catalog) {
-    catalog.AddRequestsReading<CCmdGetFrequencyBands>({TRV_CMD_GET_FREQUENCY_BANDS});
+    catalog.AddRequestsWithoutPayload<CCmdGetFrequencyBands>({TRV_CMD_GET_FREQUENCY_BANDS});
     catalog.AddRequests<CCmdSetFrequencyBands>({TRV_CMD_SET_FREQUENCY_BANDS});
 }
 

@@ -372,7 +372,7 @@ private:
 }  // namespace
 
 void AddConnect(Catalog& catalog) {
-    catalog.AddRequestsReading<CCmdConnect>({TRV_CMD_CONNECT_NDIS});
+    catalog.AddRequestsWithoutPayload<CCmdConnect>({TRV_CMD_CONNECT_NDIS});
     catalog.connect.Use<CCmdConnect>();
     catalog.systemConnection.Use<CCmdSystemConnection>();
 }

@@ -93,10 +93,10 @@ private:
 }  // namespace
 
 void AddIntGetters(Catalog& catalog) {
-    catalog.AddRequestsReading<CCmdGetInt>({TRV_CMD_GET_MNC_LENGTH, TRV_CMD_GET_REGISTER_MODE,
-                                            TRV_CMD_GET_RADIO_STATE, TRV_CMD_GET_W_DISABLE_STATE,
-                                            TRV_CMD_GET_CONNECTION_STATE, TRV_CMD_GET_DISCONNECT_CAUSE,
-                                            TRV_CMD_GET_SIMLOCK_STATE, TRV_CMD_GET_GPS_COM_PORT});
+    catalog.AddRequestsWithoutPayload<CCmdGetInt>({TRV_CMD_GET_MNC_LENGTH, TRV_CMD_GET_REGISTER_MODE,
+                                                   TRV_CMD_GET_RADIO_STATE, TRV_CMD_GET_W_DISABLE_STATE,
+                                                   TRV_CMD_GET_CONNECTION_STATE, TRV_CMD_GET_DISCONNECT_CAUSE,
+                                                   TRV_CMD_GET_SIMLOCK_STATE, TRV_CMD_GET_GPS_COM_PORT});
     catalog.getInt.Use<CCmdGetInt>();
 }
 

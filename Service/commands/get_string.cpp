@@ -54,6 +54,12 @@ public:
     const CmdKind& Kind() const override { return kind::kGetString; }
     bool LogsAtResults() const override { return false; }
 
+    /// A custom AT command keeps its whole payload, which its step reads; the queries take none.
+    static void ReadPayload(PayloadReader& in, uint32_t cmdId) {
+        if (cmdId == TRV_CMD_SEND_AT_COMMAND)
+            in.Rest();
+    }
+
 private:
     CmdProcessResult SetupCmd(CommandContext& context) override {
         if (const auto cached = context.dataCache.GetStringById(CmdId())) {
@@ -176,16 +182,16 @@ Bytes LineListPayload(const std::vector<std::string>& lines) {
 }
 
 void AddStringGetters(Catalog& catalog) {
+    // Their answers do not change while the port stays open, and are cached.
     catalog.AddRequestsReading<CCmdGetString>(
         {TRV_CMD_GET_IMEI, TRV_CMD_GET_ICCID, TRV_CMD_GET_OWN_NUMBER, TRV_CMD_GET_MODEL,
          TRV_CMD_GET_FIRMWARE_REVISION, TRV_CMD_GET_MANUFACTURER, TRV_CMD_GET_IP_ADDRESS,
          TRV_CMD_GET_DNS_SERVERS, TRV_CMD_GET_HW_VERSION, TRV_CMD_GET_CUSTOMIZATION_VERSION,
          TRV_CMD_GET_FW_PRODUCT, TRV_CMD_GET_NETWORK_CUSTOMIZATION_VERSION, TRV_CMD_SMS_GET_SERVICE_CENTER},
         CCmdGetString::Cached);
-    catalog.AddRequestsReading<CCmdGetString>(
-        {TRV_CMD_GET_IMSI, TRV_CMD_GET_INDICATORS, TRV_CMD_SCAN_NETWORKS, TRV_CMD_GET_CURRENT_NETWORK_SETTING},
-        CCmdGetString::Uncached);
-    catalog.AddRequests<CCmdGetString>({TRV_CMD_SEND_AT_COMMAND}, CCmdGetString::Uncached);
+    catalog.AddRequestsReading<CCmdGetString>({TRV_CMD_GET_IMSI, TRV_CMD_GET_INDICATORS, TRV_CMD_SCAN_NETWORKS,
+                                               TRV_CMD_GET_CURRENT_NETWORK_SETTING, TRV_CMD_SEND_AT_COMMAND},
+                                              CCmdGetString::Uncached);
 }
 
 }  // namespace trv

@@ -36,7 +36,7 @@ private:
 }  // namespace
 
 void AddNetStatistics(Catalog& catalog) {
-    catalog.AddRequestsReading<CCmdPersistantNetStats>(
+    catalog.AddRequestsWithoutPayload<CCmdPersistantNetStats>(
         {TRV_CMD_GET_PERSISTENT_NET_STATISTICS, TRV_CMD_RESET_PERSISTENT_NET_STATISTICS});
 }
 

@@ -208,17 +208,18 @@ private:
 }  // namespace
 
 void AddNetworkInfoGetters(Catalog& catalog) {
-    catalog.AddRequestsReading<CCmdGetStatus>({TRV_CMD_GET_STATUS});
-    catalog.AddRequestsReading<CCmdGetNetStatus>(
+    catalog.AddRequestsWithoutPayload<CCmdGetStatus>({TRV_CMD_GET_STATUS});
+    catalog.AddRequestsWithoutPayload<CCmdGetNetStatus>(
         {TRV_CMD_GET_NET_REGISTRATION, TRV_CMD_GET_PS_CS_REGISTRATION});
-    catalog.AddRequestsReading<CCmdGetManualSelectionModeAllowed>({TRV_CMD_GET_MANUAL_SELECTION_MODE_ALLOWED});
-    catalog.AddRequestsReading<CCmdGetLAC>({TRV_CMD_GET_LAC});
-    catalog.AddRequestsReading<CCmdGetCellId>({TRV_CMD_GET_CELL_ID});
-    catalog.AddRequestsReading<CCmdGetCellInformation>({TRV_CMD_GET_CELL_INFORMATION});
-    catalog.AddRequestsReading<CCmdGetDriverVersions>({TRV_CMD_GET_DRIVER_VERSION});
-    catalog.AddRequestsReading<CCmdGetRssiReporting>({TRV_CMD_GET_RSSI_REPORTING});
-    catalog.AddRequestsReading<CCmdGetChannelInfo>({TRV_CMD_GET_CHANNEL_INFO});
-    catalog.AddRequestsReading<CCmdGetNetworkSupport>({TRV_CMD_GET_NETWORK_SUPPORT});
+    catalog.AddRequestsWithoutPayload<CCmdGetManualSelectionModeAllowed>(
+        {TRV_CMD_GET_MANUAL_SELECTION_MODE_ALLOWED});
+    catalog.AddRequestsWithoutPayload<CCmdGetLAC>({TRV_CMD_GET_LAC});
+    catalog.AddRequestsWithoutPayload<CCmdGetCellId>({TRV_CMD_GET_CELL_ID});
+    catalog.AddRequestsWithoutPayload<CCmdGetCellInformation>({TRV_CMD_GET_CELL_INFORMATION});
+    catalog.AddRequestsWithoutPayload<CCmdGetDriverVersions>({TRV_CMD_GET_DRIVER_VERSION});
+    catalog.AddRequestsWithoutPayload<CCmdGetRssiReporting>({TRV_CMD_GET_RSSI_REPORTING});
+    catalog.AddRequestsWithoutPayload<CCmdGetChannelInfo>({TRV_CMD_GET_CHANNEL_INFO});
+    catalog.AddRequestsWithoutPayload<CCmdGetNetworkSupport>({TRV_CMD_GET_NETWORK_SUPPORT});
 }
 
 }  // namespace trv

@@ -96,7 +96,7 @@ private:
 }  // namespace
 
 void AddOperatorDisplay(Catalog& catalog) {
-    catalog.AddRequestsReading<CCmdGetOperatorDisplayString>(
+    catalog.AddRequestsWithoutPayload<CCmdGetOperatorDisplayString>(
         {TRV_CMD_GET_OPERATOR_DISPLAY_STRING, TRV_CMD_GET_OPERATOR_DISPLAY_STRING_W});
 }
 

@@ -113,6 +113,13 @@ public:
     const CmdKind& Kind() const override { return kind::kProfileHandler; }
     bool LogsAtResults() const override { return false; }
 
+    /// A change keeps its whole payload, which its handler reads; the current profile and the lists take none.
+    static void ReadPayload(PayloadReader& in, uint32_t cmdId) {
+        if (cmdId != TRV_CMD_GET_CURRENT_PROFILE && cmdId != TRV_CMD_GET_PROFILE_LIST &&
+            cmdId != TRV_CMD_GET_PROFILE_LIST_EX)
+            in.Rest();
+    }
+
 private:
     static constexpr int32_t kNewProfile = -1;
 
@@ -289,10 +296,10 @@ private:
 }  // namespace
 
 void AddProfileCommands(Catalog& catalog) {
-    catalog.AddRequestsReading<CCmdProfileHandler>(
-        {TRV_CMD_GET_CURRENT_PROFILE, TRV_CMD_GET_PROFILE_LIST, TRV_CMD_GET_PROFILE_LIST_EX});
-    catalog.AddRequests<CCmdProfileHandler>({TRV_CMD_UPDATE_PROFILE, TRV_CMD_DELETE_PROFILE,
-                                             TRV_CMD_SET_CURRENT_PROFILE, TRV_CMD_IMPORT_PROFILE_LIST});
+    catalog.AddRequestsReading<CCmdProfileHandler>({TRV_CMD_GET_CURRENT_PROFILE, TRV_CMD_GET_PROFILE_LIST,
+                                                    TRV_CMD_GET_PROFILE_LIST_EX, TRV_CMD_UPDATE_PROFILE,
+                                                    TRV_CMD_DELETE_PROFILE, TRV_CMD_SET_CURRENT_PROFILE,
+                                                    TRV_CMD_IMPORT_PROFILE_LIST});
 }
 
 }  // namespace trv

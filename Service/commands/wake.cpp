@@ -126,7 +126,7 @@ private:
 }  // namespace
 
 void AddWakeCommands(Catalog& catalog) {
-    catalog.AddRequestsReading<CCmdGetWakeConfig>({TRV_CMD_GET_WAKE_CONFIG});
+    catalog.AddRequestsWithoutPayload<CCmdGetWakeConfig>({TRV_CMD_GET_WAKE_CONFIG});
     catalog.AddRequests<CCmdSetWakeConfig>({TRV_CMD_SET_WAKE_CONFIG});
     catalog.setWakeConfig.Use<CCmdSetWakeConfig>();
 }

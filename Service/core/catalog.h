@@ -80,32 +80,50 @@ public:
     virtual void OnCoreStop() {}
 };
 
+/// Whether `Cmd` declares how it reads its payload: `static ... ReadPayload(PayloadReader&, uint32_t cmdId)`.
+template <class Cmd>
+concept ReadsPayload = requires(PayloadReader& in, uint32_t cmdId) {
+    Cmd::ReadPayload(in, cmdId);
+};
+
+/// What the catalog knows of the commands. A command is entered in one of three ways, by what its requests
+/// carry, and a command with a reading of its own only by that reading: no request can lose its payload to a
+/// reading that was forgotten.
 struct Catalog {
-    /// Requests with these ids become a `Cmd`, constructed from the packet and then `extra`.
+    /// Requests with these ids become a `Cmd`, constructed from the packet and then `extra`. The command keeps
+    /// the whole payload.
     template <class Cmd, class... Extra>
     void AddRequests(std::initializer_list<uint32_t> ids, Extra... extra) {
+        static_assert(!ReadsPayload<Cmd>,
+                      "A command with a ReadPayload() is entered with AddRequestsReading()");
         for (const uint32_t id : ids)
             requests[id].template Use<Cmd>(extra...);
     }
     /// The same for a `Cmd` whose steps read the payload through `Cmd::ReadPayload(PayloadReader&, cmdId)`
     /// alone. That reading, run over the payload here, tells what is kept while the command waits: the bytes
-    /// that it read, and one more where it asked whether anything follows. A `Cmd` that does not declare a
-    /// reading of its own reads nothing, and keeps nothing.
+    /// that it read, and one more where it asked whether anything follows. An id whose payload the command
+    /// keeps whole is read to its end (`Rest()`), and one that carries nothing is not read at all.
     template <class Cmd, class... Extra>
     void AddRequestsReading(std::initializer_list<uint32_t> ids, Extra... extra) {
-        for (const uint32_t id : ids)
-            requests[id].template Set<Cmd>([extra...](const CommandPacket& request) -> CmdPtr {
+        static_assert(ReadsPayload<Cmd>,
+                      "AddRequestsReading() needs Cmd::ReadPayload(PayloadReader&, uint32_t cmdId); a command "
+                      "whose requests carry nothing is entered with AddRequestsWithoutPayload()");
+        AddRequestsKeeping<Cmd>(
+            ids,
+            [](const CommandPacket& request) {
                 PayloadReader reading{request.payload};
                 Cmd::ReadPayload(reading, request.CmdId);
-                const size_t kept = reading.Seen();
-                if (request.payload.size() <= kept)
-                    return std::make_unique<Cmd>(request, extra...);
-                const CommandPacket cut{
-                    request.CmdType,   request.CmdId,
-                    request.ClientId,  request.PacketId,
-                    request.ErrorCode, Bytes(request.payload.begin(), request.payload.begin() + kept)};
-                return std::make_unique<Cmd>(cut, extra...);
-            });
+                return reading.Seen();
+            },
+            extra...);
+    }
+    /// The same for a `Cmd` whose requests carry no payload: it keeps none of what a client sends.
+    template <class Cmd, class... Extra>
+    void AddRequestsWithoutPayload(std::initializer_list<uint32_t> ids, Extra... extra) {
+        static_assert(!ReadsPayload<Cmd>,
+                      "A command with a ReadPayload() is entered with AddRequestsReading()");
+        AddRequestsKeeping<Cmd>(
+            ids, [](const CommandPacket&) { return size_t{0}; }, extra...);
     }
     std::map<uint32_t, Maker<const CommandPacket&>> requests;
 
@@ -162,6 +180,23 @@ struct Catalog {
     /// Fetches the predictive data that the module asks for, on a thread of its own, and hands it over with
     /// the module's number.
     std::function<void(const std::string& url, int32_t number)> predictiveGpsDownloadUrl;
+
+private:
+    /// The command keeps the first `kept(request)` bytes of the payload.
+    template <class Cmd, class Kept, class... Extra>
+    void AddRequestsKeeping(std::initializer_list<uint32_t> ids, Kept kept, Extra... extra) {
+        for (const uint32_t id : ids)
+            requests[id].template Set<Cmd>([kept, extra...](const CommandPacket& request) -> CmdPtr {
+                const size_t size = kept(request);
+                if (request.payload.size() <= size)
+                    return std::make_unique<Cmd>(request, extra...);
+                const CommandPacket cut{
+                    request.CmdType,   request.CmdId,
+                    request.ClientId,  request.PacketId,
+                    request.ErrorCode, Bytes(request.payload.begin(), request.payload.begin() + size)};
+                return std::make_unique<Cmd>(cut, extra...);
+            });
+    }
 };
 
 }  // namespace trv

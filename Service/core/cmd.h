@@ -70,9 +70,6 @@ public:
     /// Which command this is: what the queue is searched for, and the name in the log.
     virtual const CmdKind& Kind() const { return kind::kCmd; }
     const char* GetName() const { return Kind().name; }
-    /// How a command registered with `Catalog::AddRequestsReading` reads the payload of request `cmdId`; its
-    /// steps read it the same way. This one reads nothing.
-    static void ReadPayload(PayloadReader&, uint32_t /*cmdId*/) {}
 
     /// One step, or the end of a command that was aborted.
     CmdProcessResult Step(CommandContext& context) { return m_aborted ? OnAborted(context) : Process(context); }

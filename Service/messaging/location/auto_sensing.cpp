@@ -196,6 +196,12 @@ public:
     const CmdKind& Kind() const override { return kind::kGPSAutoSensing; }
     bool LogsAtResults() const override { return false; }
 
+    /// A setting keeps its whole payload, which its step reads; the query takes none.
+    static void ReadPayload(PayloadReader& in, uint32_t cmdId) {
+        if (cmdId == TRV_CMD_SET_GPS_AUTOSENSING)
+            in.Rest();
+    }
+
 private:
     CmdProcessResult SetupCmd(CommandContext& context) override {
         if ((CmdId() == TRV_CMD_SET_GPS_AUTOSENSING || CmdId() == TRV_CMD_GET_GPS_AUTOSENSING) &&
@@ -255,8 +261,8 @@ void AddGpsAutoSensing(CCore& core) {
     const auto monitor = std::make_shared<CGpsAutoSensing>(core);
     Catalog& catalog = core.GetCatalog();
     catalog.monitors.push_back(monitor);
-    catalog.AddRequests<CCmdGPSAutoSensing>({TRV_CMD_SET_GPS_AUTOSENSING}, monitor);
-    catalog.AddRequestsReading<CCmdGPSAutoSensing>({TRV_CMD_GET_GPS_AUTOSENSING}, monitor);
+    catalog.AddRequestsReading<CCmdGPSAutoSensing>({TRV_CMD_SET_GPS_AUTOSENSING, TRV_CMD_GET_GPS_AUTOSENSING},
+                                                   monitor);
 }
 
 }  // namespace trv

@@ -298,9 +298,9 @@ private:
 }  // namespace
 
 void AddGpsQueries(Catalog& catalog) {
-    catalog.AddRequestsReading<CCmdGetGPSStatus>({TRV_CMD_GET_GPS_STATUS});
-    catalog.AddRequestsReading<CCmdGetGPSPosition>({TRV_CMD_GET_GPS_POSITION});
-    catalog.AddRequestsReading<CCmdGetGpsSupport>({TRV_CMD_GET_GPS_SUPPORT});
+    catalog.AddRequestsWithoutPayload<CCmdGetGPSStatus>({TRV_CMD_GET_GPS_STATUS});
+    catalog.AddRequestsWithoutPayload<CCmdGetGPSPosition>({TRV_CMD_GET_GPS_POSITION});
+    catalog.AddRequestsWithoutPayload<CCmdGetGpsSupport>({TRV_CMD_GET_GPS_SUPPORT});
     catalog.AddRequestsReading<CCmdGetGpsSuplConfig>({TRV_CMD_GET_GPS_SUPL_CONFIG});
     catalog.getGpsStatus.Use<CCmdGetGPSStatus>();
     catalog.getGpsPosition.Use<CCmdGetGPSPosition>();

@@ -76,9 +76,13 @@ public:
     using CCmdConfigureSMS::CCmdConfigureSMS;
     const CmdKind& Kind() const override { return kind::kConfigureSMSEx; }
 
-    /// The SMS mode; the queries take nothing. Nothing when the payload is not so. The send settings are read
-    /// as they are set.
+    /// The SMS mode; the queries take nothing. Nothing when the payload is not so. The send settings end with a
+    /// text: they keep their whole payload, and are read as they are set.
     static std::optional<uint32_t> ReadPayload(PayloadReader& in, uint32_t cmdId) {
+        if (cmdId == TRV_CMD_SMS_SET_CONFIG) {
+            in.Rest();
+            return std::nullopt;
+        }
         if (cmdId == TRV_CMD_SMS_SET_INDICATIONS)
             return ReadWord(in);
         return in.Done() ? std::optional{0u} : std::nullopt;
@@ -205,10 +209,9 @@ private:
 void AddSmsConfiguration(Catalog& catalog) {
     catalog.AddRequestsReading<CCmdConfigureSMS>({TRV_CMD_SMS_SET_STORAGE, TRV_CMD_SMS_SET_SERVICE,
                                                   TRV_CMD_SMS_GET_PDU_STORAGE_STATUS, TRV_CMD_SMS_GET_SERVICE});
-    // The send settings end with a text.
-    catalog.AddRequests<CCmdConfigureSMSEx>({TRV_CMD_SMS_SET_CONFIG});
-    catalog.AddRequestsReading<CCmdConfigureSMSEx>({TRV_CMD_SMS_SET_INDICATIONS, TRV_CMD_SMS_GET_CONFIG,
-                                                    TRV_CMD_SMS_GET_STORAGE_STATUS, TRV_CMD_SMS_INIT_CONFIG});
+    catalog.AddRequestsReading<CCmdConfigureSMSEx>({TRV_CMD_SMS_SET_CONFIG, TRV_CMD_SMS_SET_INDICATIONS,
+                                                    TRV_CMD_SMS_GET_CONFIG, TRV_CMD_SMS_GET_STORAGE_STATUS,
+                                                    TRV_CMD_SMS_INIT_CONFIG});
     catalog.configureSms.Use<CCmdConfigureSMS>();
     catalog.reportSmsStorageFull.Use<CCmdConfigureSMSEx>(TRV_EVENT_SMS_STORAGE_FULL);
 }

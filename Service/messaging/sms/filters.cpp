@@ -15,8 +15,11 @@ public:
     const CmdKind& Kind() const override { return kind::kSmsFilter; }
     bool LogsAtResults() const override { return false; }
 
-    /// The index of the filter to delete, when it is there. An added filter's fields are read as they are set.
+    /// The index of the filter to delete, when it is there. An added filter keeps its whole payload: its fields
+    /// are read as they are set, and the log tells its size.
     static std::optional<int32_t> ReadPayload(PayloadReader& in, uint32_t cmdId) {
+        if (cmdId == TRV_CMD_SMS_FILTER_ADD)
+            in.Rest();
         if (cmdId != TRV_CMD_SMS_FILTER_DELETE)
             return std::nullopt;
         const int32_t index = in.I32();
@@ -90,10 +93,9 @@ private:
 }  // namespace
 
 void AddSmsFilters(Catalog& catalog) {
-    catalog.AddRequests<CCmdSmsFilter>({TRV_CMD_SMS_FILTER_ADD});
-    // The index is the first word; a shorter payload is kept whole, since the log tells its size.
+    // An index is the first word; a shorter payload is kept whole, since the log tells its size.
     catalog.AddRequestsReading<CCmdSmsFilter>(
-        {TRV_CMD_SMS_FILTER_DELETE, TRV_CMD_SMS_FILTER_CLEAR, TRV_CMD_SMS_FILTER_LIST});
+        {TRV_CMD_SMS_FILTER_ADD, TRV_CMD_SMS_FILTER_DELETE, TRV_CMD_SMS_FILTER_CLEAR, TRV_CMD_SMS_FILTER_LIST});
 }
 
 }  // namespace trv

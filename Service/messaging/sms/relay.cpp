@@ -76,9 +76,9 @@ private:
 }  // namespace
 
 void AddMessageRelay(Catalog& catalog) {
-    catalog.AddRequestsReading<CCmdMessageRelay>(
-        {TRV_CMD_MSG_RELAY_SHOW_AVAILABLE_MSGS, TRV_CMD_MSG_RELAY_READ_MSG, TRV_CMD_MSG_RELAY_DELETE_MSG});
-    catalog.AddRequests<CCmdMessageRelay>({TRV_CMD_MSG_RELAY_SEND_MSG, TRV_CMD_MSG_RELAY_SEND_TEST_MSG});
+    catalog.AddRequestsReading<CCmdMessageRelay>({TRV_CMD_MSG_RELAY_SHOW_AVAILABLE_MSGS,
+                                                  TRV_CMD_MSG_RELAY_READ_MSG, TRV_CMD_MSG_RELAY_DELETE_MSG,
+                                                  TRV_CMD_MSG_RELAY_SEND_MSG, TRV_CMD_MSG_RELAY_SEND_TEST_MSG});
 }
 
 }  // namespace trv

@@ -28,9 +28,48 @@ struct Layout {
     std::vector<uint32_t> ids;
 };
 
-/// The requests that carry a payload. Every other one carries none.
+/// Every request's longest payload, the empty one included: an id that the catalog knows and that has no row
+/// here fails.
 const std::vector<Layout>& Layouts() {
     static const std::vector<Layout> layouts{
+        // Nothing: the module and the network.
+        {{},
+         {TRV_CMD_GET_IMEI, TRV_CMD_GET_IMSI, TRV_CMD_GET_ICCID, TRV_CMD_GET_OWN_NUMBER, TRV_CMD_GET_MODEL,
+          TRV_CMD_GET_FIRMWARE_REVISION, TRV_CMD_GET_HW_VERSION, TRV_CMD_GET_DRIVER_VERSION,
+          TRV_CMD_GET_CELL_ID, TRV_CMD_GET_OPERATOR_DISPLAY_STRING, TRV_CMD_GET_MNC_LENGTH,
+          TRV_CMD_GET_INDICATORS, TRV_CMD_GET_REGISTER_MODE, TRV_CMD_GET_RADIO_STATE}},
+        {{},
+         {TRV_CMD_GET_W_DISABLE_STATE, TRV_CMD_GET_MANUAL_SELECTION_MODE_ALLOWED, TRV_CMD_GET_CHANNEL_INFO,
+          TRV_CMD_GET_CUSTOMIZATION_VERSION, TRV_CMD_GET_OPERATOR_DISPLAY_STRING_W, TRV_CMD_GET_FW_PRODUCT,
+          TRV_CMD_GET_NETWORK_CUSTOMIZATION_VERSION, TRV_CMD_GET_CURRENT_NETWORK_SETTING,
+          TRV_CMD_GET_MANUFACTURER, TRV_CMD_GET_LAC, TRV_CMD_GET_RSSI_REPORTING}},
+        // The connection.
+        {{},
+         {TRV_CMD_GET_NET_REGISTRATION, TRV_CMD_CONNECT_NDIS, TRV_CMD_GET_CONNECTION_STATE,
+          TRV_CMD_GET_IP_ADDRESS, TRV_CMD_GET_PERSISTENT_NET_STATISTICS,
+          TRV_CMD_RESET_PERSISTENT_NET_STATISTICS, TRV_CMD_GET_DNS_SERVERS, TRV_CMD_GET_NETWORK_SUPPORT,
+          TRV_CMD_GET_DISCONNECT_CAUSE, TRV_CMD_GET_PS_CS_REGISTRATION, TRV_CMD_GET_CELL_INFORMATION}},
+        // The SIM, GPS and the phonebook.
+        {{},
+         {TRV_CMD_GET_SIMLOCK_STATE, TRV_CMD_GET_GPS_COM_PORT, TRV_CMD_GET_GPS_STATUS,
+          TRV_CMD_GET_GPS_SUPL_CONFIG, TRV_CMD_GET_GPS_SUPPORT, TRV_CMD_GET_GPS_POSITION,
+          TRV_CMD_GET_GPS_AUTOSENSING, TRV_CMD_ENABLE_ASSISTED_GPS_DATA_EVENT,
+          TRV_CMD_DISABLE_ASSISTED_GPS_DATA_EVENT, TRV_CMD_GET_ASSISTED_GPS_DATA_EVENT_STATE,
+          TRV_CMD_PHONEBOOK_GET_INFO, TRV_CMD_PHONEBOOK_READ}},
+        // Messages.
+        {{},
+         {TRV_CMD_SMS_GET_CONFIG, TRV_CMD_SMS_GET_STORAGE_STATUS, TRV_CMD_SMS_GET_PDU_STORAGE_STATUS,
+          TRV_CMD_SMS_INIT_CONFIG, TRV_CMD_SMS_GET_SERVICE_CENTER, TRV_CMD_SMS_GET_SERVICE,
+          TRV_CMD_SMS_GET_NBR_OF_NEW_SMS, TRV_CMD_SMS_FILTER_CLEAR, TRV_CMD_SMS_FILTER_LIST,
+          TRV_CMD_MSG_RELAY_SHOW_AVAILABLE_MSGS}},
+        // Profiles, the service's settings, bands, the upgrade and waking.
+        {{},
+         {TRV_CMD_GET_CURRENT_PROFILE, TRV_CMD_GET_PROFILE_LIST, TRV_CMD_GET_PROFILE_LIST_EX,
+          TRV_CMD_GET_STATUS, TRV_CMD_SCAN_NETWORKS, TRV_CMD_CONFIG_GET_AUTORADIO,
+          TRV_CMD_CONFIG_GET_AUTOCONNECT_STARTUP, TRV_CMD_CONFIG_GET_SLEEP_CFUN,
+          TRV_CMD_CONFIG_GET_ALLOW_AUTOCONNECT_AFTER_SLEEP, TRV_CMD_CONFIG_GET_KEEP_RADIOSTATE_DURING_SLEEP,
+          TRV_CMD_CONFIG_GET_SHUTDOWN_CFUN, TRV_CMD_GET_FREQUENCY_BANDS, TRV_CMD_MODULE_UPGRADE_GET_INFO,
+          TRV_CMD_GET_WAKE_CONFIG}},
         // One word: a state, a value to set, an index or a word naming messages.
         {Words(RADIO_ON), {TRV_CMD_SET_RADIO_STATE}},
         {Words(1),
@@ -78,16 +117,21 @@ const std::vector<Layout>& Layouts() {
     return layouts;
 }
 
-/// Every request id, with its longest payload.
+/// Every request id that the catalog makes a command of, with its longest payload.
 std::map<uint32_t, Bytes> LongestPayloads(const Catalog& catalog) {
-    std::map<uint32_t, Bytes> longest;
-    for (const auto& [id, make] : catalog.requests)
-        longest[id];
+    std::map<uint32_t, Bytes> rows;
     for (const Layout& layout : Layouts()) {
         for (const uint32_t id : layout.ids) {
             EXPECT_TRUE(catalog.requests.contains(id)) << id << " makes no command";
-            longest[id] = layout.longest;
+            EXPECT_TRUE(rows.emplace(id, layout.longest).second) << id << " has two rows";
         }
+    }
+    std::map<uint32_t, Bytes> longest;
+    for (const auto& [id, make] : catalog.requests) {
+        if (const auto row = rows.find(id); row != rows.end())
+            longest.emplace(id, row->second);
+        else
+            ADD_FAILURE() << id << " has no row: give it its longest payload, or an empty one";
     }
     return longest;
 }
