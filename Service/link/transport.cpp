@@ -26,6 +26,10 @@ constexpr int kWriteAttempts = 2;
 using Status = os::SerialPort::Status;
 /// What GetOverlappedResult gives for a transfer that began and then failed.
 constexpr int kInterruptedResult = 0;
+/// After this many reads in a row that began and then failed with nothing read, the port counts as gone: one
+/// that went away without the system telling fails each read as soon as it is under way. A read that timed out
+/// is done.
+constexpr int kFailedReadsOfAGonePort = 3;
 
 /// One opening of the port. Whoever is reading or writing shares it, so that a close never pulls it away.
 struct Link {
@@ -56,17 +60,19 @@ std::shared_ptr<Link> ExchangeLink(std::shared_ptr<Link> link) {
 
 void TP_DeviceReadProc(Link& link) {
     LOG_INFO("Device read thread starting");
+    int failedInARow = 0;
     for (;;) {
         const auto [status, count, error, waitResult] = link.port->Read(link.buffer);
         if (status == Status::Cancelled)
             break;
-        if (status == Status::Failed) {
+        if (status == Status::Interrupted)
+            LOG_TRACE("GetOverlappedResult returned %d, %d: read %d", error, waitResult, count);
+        failedInARow = status == Status::Interrupted && count == 0 ? failedInARow + 1 : 0;
+        if (status == Status::Failed || failedInARow == kFailedReadsOfAGonePort) {
             LOG_INFO("Event: TP_DEVICE_LOST is sent");
             link.callback(TP_DEVICE_LOST, 0);
             break;
         }
-        if (status == Status::Interrupted)
-            LOG_TRACE("GetOverlappedResult returned %d, %d: read %d", kInterruptedResult, waitResult, count);
         if (count == 0)
             continue;
 

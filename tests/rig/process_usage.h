@@ -1,5 +1,7 @@
 #pragma once
 
+#include <chrono>
+
 #include "tests/support/posix/child_process.h"
 
 namespace trv::test {
@@ -12,5 +14,8 @@ struct ProcessUsage {
 };
 
 ProcessUsage UsageOf(const ChildProcess& process);
+
+/// The processor time that all threads of a process have used, in user and kernel mode together.
+std::chrono::milliseconds CpuTimeOf(pid_t process);
 
 }  // namespace trv::test

@@ -1,5 +1,8 @@
 #include "tests/rig/wine_test.h"
 
+#include <filesystem>
+#include <fstream>
+
 #include "platform/format.h"
 
 namespace trv::test {
@@ -99,6 +102,24 @@ void WineTest::StartWithModem() {
     StartService();
     Settle();
     modem.ClearCommands();
+}
+
+pid_t WineTest::ServiceProcess() {
+    const auto text = [](const std::filesystem::path& file) {
+        std::ifstream in{file};
+        return std::string{std::istreambuf_iterator<char>{in}, {}};
+    };
+    // Wine names each process after its program; the prefix tells this test's service from those of the tests
+    // that run beside it.
+    const std::string prefix = std::string{"WINEPREFIX="} + std::getenv("WINEPREFIX") + '\0';
+    for (const auto& entry : std::filesystem::directory_iterator{"/proc"}) {
+        const std::string environment = '\0' + text(entry.path() / "environ");
+        if (text(entry.path() / "comm") == "Trelvane.exe\n" &&
+            text(entry.path() / "cmdline").find("servicemode") != std::string::npos &&
+            environment.find('\0' + prefix) != std::string::npos)
+            return std::stoi(entry.path().filename());
+    }
+    throw std::runtime_error{"the service is not running"};
 }
 
 int32_t WineTest::AccessViolationCode() {

@@ -27,6 +27,8 @@ protected:
     void StartWithModem();
     /// Stops and deletes it.
     void StopService();
+    /// The Linux process that runs the service in this test's Wine prefix.
+    static pid_t ServiceProcess();
 
     /// The code that a caught access violation is logged with. The 32-bit Wine here runs under qemu-user, whose
     /// signal frame lacks the fault's trap number: Wine then takes it for an illegal instruction.
