@@ -95,7 +95,8 @@ int main(int argc, char** argv) {
     if (hold) {
         std::printf("port %u\n", socket.LocalPort());
         std::fflush(stdout);
-        while (std::getchar() != EOF) {
+        uint8_t block[4096];
+        while (!os::WaitReadable(socket, kWaitMs) || socket.Receive(block)) {
         }
         return 0;
     }
