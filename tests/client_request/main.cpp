@@ -1,8 +1,8 @@
-// client-request [--as-user UID] [--from PORT] PORT CMD [PAYLOAD-HEX]: sends the request and prints the
-// answer's error code and payload, as "error 22 payload 4142". As root on Linux, --as-user first becomes that
-// user, and its group of the same number. --from makes the client's end 127.0.0.2:PORT, another address of the
-// loopback net. Exits with 0 when an answer came. client-request --hold PORT: connects, prints "port N" with
-// the port of its own end, and keeps the connection until its input ends.
+// client-request [--as-user UID] [--from PORT] [--hold] PORT CMD [PAYLOAD-HEX]: sends the request and prints
+// the answer's error code and payload, as "error 22 payload 4142". As root on Linux, --as-user first becomes
+// that user, and its group of the same number. --from makes the client's end 127.0.0.2:PORT, another address of
+// the loopback net. --hold then prints "port N" with the port of its own end, and keeps the connection until
+// the service ends it. Exits with 0 when an answer came.
 
 #ifdef _WIN32
 #include <winsock2.h>
@@ -75,10 +75,9 @@ int main(int argc, char** argv) {
             break;
         }
     }
-    if (argc - first < (hold ? 1 : 2)) {
+    if (argc - first < 2) {
         std::fprintf(stderr,
-                     "usage: client-request [--as-user UID] [--from PORT] PORT CMD [PAYLOAD-HEX]\n"
-                     "       client-request --hold PORT\n");
+                     "usage: client-request [--as-user UID] [--from PORT] [--hold] PORT CMD [PAYLOAD-HEX]\n");
         return 2;
     }
     const os::SocketLibrary sockets;
@@ -91,14 +90,6 @@ int main(int argc, char** argv) {
     if (!socket.ConnectTo(port, kWaitMs)) {
         std::fprintf(stderr, "cannot connect to port %u\n", port);
         return 2;
-    }
-    if (hold) {
-        std::printf("port %u\n", socket.LocalPort());
-        std::fflush(stdout);
-        uint8_t block[4096];
-        while (!os::WaitReadable(socket, kWaitMs) || socket.Receive(block)) {
-        }
-        return 0;
     }
     CommandPacket request;
     request.CmdId = static_cast<uint32_t>(std::strtoul(argv[first + 1], nullptr, 10));
@@ -121,6 +112,12 @@ int main(int argc, char** argv) {
             const ByteView payload = ByteView{stream}.subspan(kPacketHeaderSize, header->PayloadSize);
             if (header->CmdType == TRV_TYPE_RESPONSE && header->PacketId == request.PacketId) {
                 std::printf("error %u payload %s\n", header->ErrorCode, HexOf(payload).c_str());
+                if (hold) {
+                    std::printf("port %u\n", socket.LocalPort());
+                    std::fflush(stdout);
+                    while (!os::WaitReadable(socket, kWaitMs) || socket.Receive(block)) {
+                    }
+                }
                 return 0;
             }
             stream.erase(stream.begin(), stream.begin() + kPacketHeaderSize + header->PayloadSize);

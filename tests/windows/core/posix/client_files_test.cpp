@@ -69,10 +69,14 @@ TEST_F(WindowsClientFiles, AreNotReadForAProgramThatTookTheSourcePortOfAClientPr
                         PayloadWriter{}.Text16(FromUtf8(WinePath(pc.Path("import.csv")))).Take(), "error 22"},
              {TRV_CMD_INSTALL_CERTIFICATE, ToBytes(AsBytes(WinePath(pc.Path("server.der")))), "error 10"},
          }) {
-        ChildProcess holder{UnderWine({WindowsBinary("client-request.exe"), "--hold", std::to_string(port)})};
+        // Wine names a program as the owner of its end only once the program has used the socket itself.
+        ChildProcess holder{UnderWine({WindowsBinary("client-request.exe"), "--hold", std::to_string(port),
+                                       std::to_string(TRV_CMD_GET_DIAGNOSIS)})};
         unsigned holderPort = 0;
         ASSERT_TRUE(Eventually([&] {
-            return std::sscanf(holder.Output().c_str(), "port %u", &holderPort) == 1;
+            const std::string output = holder.Output();
+            const size_t line = output.find("\nport ");
+            return line != output.npos && std::sscanf(output.c_str() + line, "\nport %u", &holderPort) == 1;
         })) << holder.Output();
         const RunResult run = RunProgram({LinuxBinary("client-request"), "--from", std::to_string(holderPort),
                                           std::to_string(port), std::to_string(cmdId), HexOf(payload)});
