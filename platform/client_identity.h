@@ -12,10 +12,14 @@
 
 namespace trv::os {
 
-/// The two ends of a client's connection to the service on the loopback address.
+/// The two ends of a client's connection to the service on the loopback address, as the service's socket names
+/// them. Addresses are IPv4 in host order. All four count: a program may bind any address of 127/8 and so take
+/// the port of another program's end.
 struct LoopbackConnection {
-    uint16_t clientPort = 0;   ///< The client's end.
-    uint16_t servicePort = 0;  ///< The service's end.
+    uint32_t clientAddress = 0;  ///< The client's end.
+    uint16_t clientPort = 0;
+    uint32_t serviceAddress = 0;  ///< The service's end.
+    uint16_t servicePort = 0;
 };
 
 enum class ClientFileStatus {

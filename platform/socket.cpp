@@ -19,6 +19,16 @@ sockaddr_in Loopback(uint16_t port) {
     return address;
 }
 
+/// An end as getsockname() or getpeername() names it.
+template <class Name>
+SocketEnd EndNamedBy(Name name, NativeSocket socket) {
+    sockaddr_in address{};
+    SocketLength size = sizeof address;
+    if (name(socket, reinterpret_cast<sockaddr*>(&address), &size) != 0 || address.sin_family != AF_INET)
+        return {};
+    return {.address = ntohl(address.sin_addr.s_addr), .port = ntohs(address.sin_port)};
+}
+
 }  // namespace
 
 Socket::Socket(intptr_t handle) : m_handle(handle) {
@@ -84,6 +94,14 @@ uint16_t Socket::PeerPort() const {
     if (getpeername(Native(*this), reinterpret_cast<sockaddr*>(&address), &size) != 0)
         return 0;
     return ntohs(address.sin_port);
+}
+
+SocketEnd Socket::LocalEnd() const {
+    return EndNamedBy(getsockname, Native(*this));
+}
+
+SocketEnd Socket::PeerEnd() const {
+    return EndNamedBy(getpeername, Native(*this));
 }
 
 bool Socket::SendAll(ByteView data, uint32_t timeoutMs) const {

@@ -26,6 +26,12 @@ private:
     int m_error = 0;
 };
 
+/// One end of a connection: an IPv4 address, in host order, and a port.
+struct SocketEnd {
+    uint32_t address = 0;
+    uint16_t port = 0;
+};
+
 class Socket {
 public:
     Socket() = default;
@@ -47,6 +53,9 @@ public:
     uint16_t LocalPort() const;
     /// The port of the other end of a connection; 0 when there is none.
     uint16_t PeerPort() const;
+    /// This end and the other one whole; zeros when there is none.
+    SocketEnd LocalEnd() const;
+    SocketEnd PeerEnd() const;
 
     /// False when the peer is gone or did not take everything in time; part of it may have been sent then.
     bool SendAll(ByteView data, uint32_t timeoutMs) const;

@@ -31,6 +31,14 @@ std::string RefusalName(ErrorCode code) {
 
 }  // namespace
 
+uint32_t NextConnectionId(uint32_t last, std::span<const uint32_t> inUse) {
+    uint32_t id = last;
+    do
+        ++id;
+    while (id == kAllClients || std::find(inUse.begin(), inUse.end(), id) != inUse.end());
+    return id;
+}
+
 CApiInterface::~CApiInterface() {
     if (m_running)
         Stop();
@@ -137,14 +145,22 @@ void CApiInterface::Accept() {
         socket.SendAll(AsBytes("Sorry.. busy busy"), 0);
         return;
     }
-    LOG_AS(kCaller, log::kInfo, "ApiThread: Connection accepted. Id=%d, socket=%d, (list #%d)", m_nextId,
+    std::vector<uint32_t> inUse;
+    for (const CClientHandler& client : m_slots)
+        inUse.push_back(client.id);
+    m_lastId = NextConnectionId(m_lastId, inUse);
+    LOG_AS(kCaller, log::kInfo, "ApiThread: Connection accepted. Id=%d, socket=%d, (list #%d)", m_lastId,
            socket.NativeHandle(), slot - m_slots.begin());
     slot->socket = std::move(socket);
-    slot->id = m_nextId++;
+    slot->id = m_lastId;
     // Each connection has its share, so that no client can keep the others from uploading.
     AdmitClientBufferOwner(slot->id, kMaxClientBuffer / m_slots.size());
-    AdmitClientConnection(slot->id,
-                          {.clientPort = slot->socket.PeerPort(), .servicePort = slot->socket.LocalPort()});
+    const os::SocketEnd peer = slot->socket.PeerEnd();
+    const os::SocketEnd local = slot->socket.LocalEnd();
+    AdmitClientConnection(slot->id, {.clientAddress = peer.address,
+                                     .clientPort = peer.port,
+                                     .serviceAddress = local.address,
+                                     .servicePort = local.port});
 }
 
 bool CApiInterface::ProcessData(CClientHandler& client) {

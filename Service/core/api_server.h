@@ -3,6 +3,7 @@
 #include <atomic>
 #include <functional>
 #include <mutex>
+#include <span>
 #include <thread>
 
 #include "Service/core/request_stream.h"
@@ -10,6 +11,10 @@
 #include "platform/socket.h"
 
 namespace trv {
+
+/// The id of the connection after the one numbered `last`. The count goes round past 0, which stands for every
+/// client and for the service's own commands, and past any id that a connection still has.
+uint32_t NextConnectionId(uint32_t last, std::span<const uint32_t> inUse);
 
 /// The loopback socket that client programs reach the service on.
 class CApiInterface {
@@ -57,7 +62,7 @@ private:
 
     std::mutex m_slotMutex;
     std::vector<CClientHandler> m_slots;
-    uint32_t m_nextId = 1;
+    uint32_t m_lastId = 0;
 };
 
 }  // namespace trv

@@ -26,9 +26,9 @@ namespace trv::os {
 namespace {
 
 // The kernel's table shows an address as the hexadecimal of its 32 bits in memory order.
-std::string TableAddress(uint16_t port) {
+std::string TableAddress(uint32_t address, uint16_t port) {
     char text[16];
-    std::snprintf(text, sizeof text, "%08X:%04X", htonl(INADDR_LOOPBACK), port);
+    std::snprintf(text, sizeof text, "%08X:%04X", htonl(address), port);
     return text;
 }
 
@@ -36,8 +36,8 @@ constexpr char kEstablished[] = "01";
 
 /// The owner of the connected socket whose local end is the client's and whose far end is the service's.
 std::optional<uid_t> OwnerOf(const LoopbackConnection& connection) {
-    const std::string local = TableAddress(connection.clientPort);
-    const std::string remote = TableAddress(connection.servicePort);
+    const std::string local = TableAddress(connection.clientAddress, connection.clientPort);
+    const std::string remote = TableAddress(connection.serviceAddress, connection.servicePort);
     std::ifstream table{"/proc/net/tcp"};
     std::string line;
     std::getline(table, line);  // the column names

@@ -9,14 +9,18 @@
 
 #include <cstdlib>
 #include <optional>
+#include <type_traits>
 #include <vector>
 
 namespace trv::os {
 namespace {
 
-// The table holds addresses and ports in network order, the port in the low 16 bits.
-constexpr DWORD kLoopbackAddress = 0x0100007F;
 constexpr ULONG kInternet = 2;  // AF_INET, whose header clashes with this one's order
+
+// The table holds addresses and ports in network order, the port in the low 16 bits.
+constexpr DWORD TableAddress(uint32_t address) {
+    return (address & 0xFF) << 24 | (address >> 8 & 0xFF) << 16 | (address >> 16 & 0xFF) << 8 | address >> 24;
+}
 constexpr DWORD TablePort(uint16_t port) {
     return static_cast<DWORD>((port & 0xFF) << 8 | port >> 8);
 }
@@ -34,45 +38,84 @@ Function* SystemFunction(const wchar_t* library, const char* name) {
                   : nullptr;
 }
 
-/// The process whose connected socket has the client's end as its local one and the service's as its far one.
-/// Older systems than XP SP2 cannot say, and so serve no such request.
-std::optional<DWORD> OwnerOf(const LoopbackConnection& connection) {
+/// The process that a connection's row names, and when its socket was made: 0 where the system does not say.
+struct Owner {
+    DWORD processId = 0;
+    uint64_t socketCreated = 0;
+};
+
+/// The rows of the system's table of IPv4 connections in the class whose table is of type Table, or nothing.
+template <class Table, class Row = std::remove_cvref_t<decltype(Table::table[0])>>
+std::optional<std::vector<Row>> TcpTable(TCP_TABLE_CLASS tableClass) {
     using GetTable = DWORD WINAPI(PVOID, PDWORD, BOOL, ULONG, TCP_TABLE_CLASS, ULONG);
     static GetTable* const getTable = SystemFunction<GetTable>(L"iphlpapi.dll", "GetExtendedTcpTable");
     if (!getTable)
         return std::nullopt;
-    std::vector<DWORD> buffer(1024);
+    std::vector<uint64_t> buffer(1024);  // aligned as the rows with a time stamp are
     DWORD result = ERROR_INSUFFICIENT_BUFFER;
     // The table may grow between the calls.
     for (int attempt = 0; attempt < 4 && result == ERROR_INSUFFICIENT_BUFFER; ++attempt) {
-        DWORD size = static_cast<DWORD>(buffer.size() * sizeof(DWORD));
-        result = getTable(buffer.data(), &size, FALSE, kInternet, TCP_TABLE_OWNER_PID_ALL, 0);
+        DWORD size = static_cast<DWORD>(buffer.size() * sizeof(uint64_t));
+        result = getTable(buffer.data(), &size, FALSE, kInternet, tableClass, 0);
         if (result == ERROR_INSUFFICIENT_BUFFER)
-            buffer.resize(size / sizeof(DWORD) + 256);
+            buffer.resize(size / sizeof(uint64_t) + 256);
     }
     if (result != NO_ERROR)
         return std::nullopt;
-    const auto* table = reinterpret_cast<const MIB_TCPTABLE_OWNER_PID*>(buffer.data());
-    for (DWORD i = 0; i < table->dwNumEntries; ++i) {
-        const MIB_TCPROW_OWNER_PID& row = table->table[i];
+    const auto* table = reinterpret_cast<const Table*>(buffer.data());
+    return std::vector<Row>(table->table, table->table + table->dwNumEntries);
+}
+
+/// The owner of the connected socket whose local end is the client's and whose far end is the service's.
+template <class Row>
+std::optional<Owner> FindOwner(const std::vector<Row>& rows, const LoopbackConnection& connection) {
+    for (const Row& row : rows) {
         // A closed connection's row may stay a while, in TIME_WAIT, with no owner or another one.
-        if (row.dwState == MIB_TCP_STATE_ESTAB && row.dwLocalAddr == kLoopbackAddress &&
-            (row.dwLocalPort & 0xFFFF) == TablePort(connection.clientPort) &&
-            row.dwRemoteAddr == kLoopbackAddress &&
-            (row.dwRemotePort & 0xFFFF) == TablePort(connection.servicePort))
-            return row.dwOwningPid != 0 ? std::optional{row.dwOwningPid} : std::nullopt;
+        if (row.dwState != MIB_TCP_STATE_ESTAB || row.dwLocalAddr != TableAddress(connection.clientAddress) ||
+            (row.dwLocalPort & 0xFFFF) != TablePort(connection.clientPort) ||
+            row.dwRemoteAddr != TableAddress(connection.serviceAddress) ||
+            (row.dwRemotePort & 0xFFFF) != TablePort(connection.servicePort))
+            continue;
+        if (row.dwOwningPid == 0)
+            return std::nullopt;
+        if constexpr (requires { row.liCreateTimestamp; })
+            return Owner{row.dwOwningPid, static_cast<uint64_t>(row.liCreateTimestamp.QuadPart)};
+        else
+            return Owner{row.dwOwningPid};
     }
     return std::nullopt;
 }
 
-/// An impersonation token of the process's user, or null.
-Handle TokenOf(DWORD processId) {
-    Handle process{OpenProcess(PROCESS_QUERY_INFORMATION, FALSE, processId)};
+/// The class with module data also says when the socket was made. Older systems than XP SP2 cannot say who owns
+/// a connection at all, and so serve no such request.
+std::optional<Owner> OwnerOf(const LoopbackConnection& connection) {
+    if (const auto rows = TcpTable<MIB_TCPTABLE_OWNER_MODULE>(TCP_TABLE_OWNER_MODULE_ALL))
+        return FindOwner(*rows, connection);
+    if (const auto rows = TcpTable<MIB_TCPTABLE_OWNER_PID>(TCP_TABLE_OWNER_PID_ALL))
+        return FindOwner(*rows, connection);
+    return std::nullopt;
+}
+
+uint64_t Ticks(const FILETIME& time) {
+    return uint64_t{time.dwHighDateTime} << 32 | time.dwLowDateTime;
+}
+
+/// An impersonation token of the owner's user, or null. A process started after the socket was made only has
+/// the id of the one that made it, which has ended since.
+Handle TokenOf(const Owner& owner) {
+    Handle process{OpenProcess(PROCESS_QUERY_INFORMATION, FALSE, owner.processId)};
     if (!process)  // XP lacks the limited right, which suffices where it exists
-        process = Handle{OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, processId)};
+        process = Handle{OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, owner.processId)};
+    if (!process)
+        return {};
+    if (owner.socketCreated != 0) {
+        FILETIME created{}, exited{}, kernel{}, user{};
+        if (!GetProcessTimes(process.Get(), &created, &exited, &kernel, &user) ||
+            Ticks(created) > owner.socketCreated)
+            return {};
+    }
     Handle token;
-    if (!process ||
-        !OpenProcessToken(process.Get(), TOKEN_DUPLICATE | TOKEN_QUERY | TOKEN_IMPERSONATE, token.Put()))
+    if (!OpenProcessToken(process.Get(), TOKEN_DUPLICATE | TOKEN_QUERY | TOKEN_IMPERSONATE, token.Put()))
         return {};
     Handle impersonation;
     if (!DuplicateTokenEx(token.Get(), TOKEN_QUERY | TOKEN_IMPERSONATE, nullptr, SecurityImpersonation,
@@ -137,7 +180,7 @@ ClientFileStatus Open(const std::string& path, Handle& file) {
 
 ClientFile ReadFileAsClient(const LoopbackConnection& connection, const std::string& path, size_t maxBytes) {
     ClientFile result;
-    const std::optional<DWORD> owner = OwnerOf(connection);
+    const std::optional<Owner> owner = OwnerOf(connection);
     const Handle token = owner ? TokenOf(*owner) : Handle{};
     if (!token) {
         result.status = ClientFileStatus::UnknownClient;

@@ -9,6 +9,25 @@
 namespace trv::test {
 namespace {
 
+// Ids of connections go round, past 0, which would address every client and the service's own commands, and
+// past the ids that connections made before the count went round still have.
+TEST(ApiServer, GivesEachConnectionAnIdOfItsOwnThatIsNeverZero) {
+    struct Case {
+        uint32_t last;
+        std::vector<uint32_t> inUse;
+        uint32_t next;
+    };
+    for (const auto& [last, inUse, next] : {
+             Case{0, {}, 1},
+             {41, {0, 7, 0}, 42},
+             {0xFFFFFFFE, {}, 0xFFFFFFFF},
+             {0xFFFFFFFF, {}, 1},
+             {0xFFFFFFFF, {0, 2, 1, 4}, 3},
+             {0xFFFFFFFD, {0xFFFFFFFE, 0xFFFFFFFF, 1}, 2},
+         })
+        EXPECT_EQ(NextConnectionId(last, inUse), next) << last;
+}
+
 // A request that holds up the API thread past the stop's ten seconds: the thread goes on with the server's
 // slots and sockets once the request returns, so the server has to outlive it.
 TEST(ApiServer, OutlivesARequestThatTheStopGaveUpOn) {

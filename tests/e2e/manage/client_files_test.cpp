@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <tuple>
 
 #include "platform/text.h"
 #include "sim/certificates.h"
@@ -35,10 +36,12 @@ struct ClientFiles : ServiceTest {
         symlink(pc.Path("files").c_str(), pc.Path("files/folder").c_str());
     }
 
-    /// The error code of the answer to a request that a program of the user nobody sends.
-    uint32_t AsNobody(uint32_t cmdId, const Bytes& payload) {
-        const RunResult run = RunProgram({LinuxBinary("client-request"), "--as-user", std::to_string(kNobody),
-                                          std::to_string(port), std::to_string(cmdId), HexOf(payload)});
+    /// The error code of the answer to a request that a program of the user nobody sends, from `options`.
+    uint32_t AsNobody(uint32_t cmdId, const Bytes& payload, const std::vector<std::string>& options = {}) {
+        std::vector<std::string> command{LinuxBinary("client-request"), "--as-user", std::to_string(kNobody)};
+        command.insert(command.end(), options.begin(), options.end());
+        command.insert(command.end(), {std::to_string(port), std::to_string(cmdId), HexOf(payload)});
+        const RunResult run = RunProgram(command);
         unsigned code = ~0u;
         EXPECT_EQ(std::sscanf(run.output.c_str(), "error %u", &code), 1) << run.output;
         return code;
@@ -103,6 +106,21 @@ TEST_F(ClientFiles, AreOpenedWithoutTheServicesCapabilities) {
     EXPECT_EQ(modem.Count("INSTALLCERT"), 0u);
     EXPECT_EQ(client.Request(TRV_CMD_INSTALL_CERTIFICATE, InstallRequest(path)).ErrorCode, TRV_NO_ERRORS);
     EXPECT_EQ(modem.Get<sim::Certificates>()->installed, std::vector<std::string>{whole});
+}
+
+TEST_F(ClientFiles, AreNotReadForAProgramThatTookTheSourcePortOfAnotherClientAtAnotherAddress) {
+    // The connection of the user nobody, from 127.0.0.2, has the very ports of the root client's.
+    for (const auto& [cmdId, payload, code] : {
+             std::tuple{TRV_CMD_IMPORT_PROFILE_LIST, ImportRequest(pc.Path("files/root")), TRV_NO_VALID_DATA},
+             {TRV_CMD_INSTALL_CERTIFICATE, InstallRequest(pc.Path("files/root")), TRV_INTERNAL_ERROR},
+         }) {
+        const RawClient root{port};
+        EXPECT_EQ(AsNobody(cmdId, payload, {"--from", std::to_string(root.Socket().LocalPort())}), code)
+            << cmdId;
+    }
+    EXPECT_THAT(pc.Read("CustomProfiles.csv"), testing::Not(testing::HasSubstr("Secret")));
+    EXPECT_TRUE(modem.Get<sim::Certificates>()->installed.empty());
+    EXPECT_THAT(Log(), testing::Not(testing::HasSubstr("hidden")));
 }
 
 TEST_F(ClientFiles, OfTheServicesOwnUserAreReadAsBefore) {

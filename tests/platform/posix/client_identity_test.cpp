@@ -26,7 +26,17 @@ struct ClientFiles : testing::Test {
         client = Socket::Connect(listener.LocalPort(), 30000);
         ASSERT_TRUE(client && WaitReadable(listener, 30000));
         server = listener.Accept();
-        connection = {.clientPort = server.PeerPort(), .servicePort = server.LocalPort()};
+        connection = ConnectionOf(server);
+    }
+
+    /// The connection as the service records it when it takes it.
+    static LoopbackConnection ConnectionOf(const Socket& server) {
+        const SocketEnd peer = server.PeerEnd();
+        const SocketEnd local = server.LocalEnd();
+        return {.clientAddress = peer.address,
+                .clientPort = peer.port,
+                .serviceAddress = local.address,
+                .servicePort = local.port};
     }
 
     const test::TestPc pc;
@@ -39,6 +49,15 @@ struct ClientFiles : testing::Test {
 
 TEST_F(ClientFiles, AreReadAsTheOwnerOfAConnectionThatStillStandsAndOnlyWhenRegularAndLocal) {
     EXPECT_EQ(connection.clientPort, client.LocalPort());
+    EXPECT_EQ(connection.clientAddress, 0x7F000001u);
+
+    // The same ports at another address of the loopback net are another connection, which nobody has made.
+    for (uint32_t LoopbackConnection::*end :
+         {&LoopbackConnection::clientAddress, &LoopbackConnection::serviceAddress}) {
+        LoopbackConnection elsewhere = connection;
+        elsewhere.*end = 0x7F000002;
+        EXPECT_EQ(ReadFileAsClient(elsewhere, pc.Path("file"), 7).status, ClientFileStatus::UnknownClient);
+    }
 
     const ClientFile file = ReadFileAsClient(connection, pc.Path("file"), 7);
     EXPECT_EQ(file.status, ClientFileStatus::Read);
@@ -98,7 +117,7 @@ struct OtherUsersFiles : ClientFiles {
         close(m_release[0]);
         ASSERT_TRUE(WaitReadable(listener, 30000));
         server = listener.Accept();
-        connection = {.clientPort = server.PeerPort(), .servicePort = server.LocalPort()};
+        connection = ConnectionOf(server);
     }
     void TearDown() override {
         if (m_client <= 0)

@@ -2,7 +2,9 @@
 // Wine's tokens grant everything, so what this shows is that the way through the connection table and the
 // impersonation works for files that the client may read, and that what is refused stays refused.
 
+#include <cstdio>
 #include <filesystem>
+#include <tuple>
 
 #include "platform/text.h"
 #include "sim/certificates.h"
@@ -62,6 +64,35 @@ TEST_F(WindowsClientFiles, AreImportedAndInstalledForAClientProgramAndOnlyFromTh
                   .ErrorCode,
               TRV_INTERNAL_ERROR);
     EXPECT_EQ(CountInLog("is not known"), 1u);
+}
+
+// The connection of a program that is no Windows one, from 127.0.0.2, has the very ports of a Windows client's:
+// the service finds no Windows process at its end.
+TEST_F(WindowsClientFiles, AreNotReadForAProgramThatTookTheSourcePortOfAClientProgramAtAnotherAddress) {
+    StartWithModem();
+    pc.Write("import.csv", "Mine,apn,,,,,,");
+    pc.Write("server.der", "\x01\xAB\xFF");
+    for (const auto& [cmdId, payload, answer] : {
+             std::tuple{TRV_CMD_IMPORT_PROFILE_LIST,
+                        PayloadWriter{}.Text16(FromUtf8(WinePath(pc.Path("import.csv")))).Take(), "error 22"},
+             {TRV_CMD_INSTALL_CERTIFICATE, ToBytes(AsBytes(WinePath(pc.Path("server.der")))), "error 10"},
+         }) {
+        // Wine names a program as the owner of its end only once the program has used the socket itself.
+        ChildProcess holder{UnderWine({WindowsBinary("client-request.exe"), "--hold", std::to_string(port),
+                                       std::to_string(TRV_CMD_GET_DIAGNOSIS)})};
+        unsigned holderPort = 0;
+        ASSERT_TRUE(Eventually([&] {
+            const std::string output = holder.Output();
+            const size_t line = output.find("\nport ");
+            return line != output.npos && std::sscanf(output.c_str() + line, "\nport %u", &holderPort) == 1;
+        })) << holder.Output();
+        const RunResult run = RunProgram({LinuxBinary("client-request"), "--from", std::to_string(holderPort),
+                                          std::to_string(port), std::to_string(cmdId), HexOf(payload)});
+        EXPECT_EQ(run.output.substr(0, run.output.find(" payload")), answer) << run.output;
+    }
+    EXPECT_EQ(pc.Read("CustomProfiles.csv"), "");
+    EXPECT_EQ(modem.Count("INSTALLCERT"), 0u);
+    EXPECT_EQ(CountInLog("is not known"), 2u);
 }
 
 }  // namespace
