@@ -256,7 +256,7 @@ TEST_F(UntrustedUpgrade, RunsNoPackageOfAUserWhoTurnsALinkOnTheWayMeanwhile) {
     done = true;
     user.join();
     EXPECT_FALSE(os::PathExists(mark)) << "the user's library ran as root";
-    EXPECT_GE(CountInLog(Format("since the folder %s is owned by user 65534;", pc.Path("home"))), 200u);
+    WaitForLog(Format("since the folder %s is owned by user 65534;", pc.Path("home")), 200);
 }
 
 TEST_F(Upgrade, RequestsNeedAVerdictAndAModuleThatReportsUpgrades) {
