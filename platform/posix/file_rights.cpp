@@ -144,7 +144,6 @@ TrustedWay WalkTrustedWay(const std::string& path) {
     }
     way.lastName = names.front();
     way.folderPath = folders.back().path;
-    way.sticky = folders.back().sticky;
     way.folder = std::move(folders.back().descriptor);
     return way;
 }

@@ -49,8 +49,10 @@ bool IsNameOfALoadedLibrary(const std::string& name) {
     // A load that finds nothing by the name compares the file with those that are loaded: that one is the
     // same file, which is as good.
     void* loaded = dlopen(name.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NOLOAD);
-    if (!loaded)
+    if (!loaded) {
+        dlerror();  // so that WasNotFound() speaks of the load that follows
         return false;
+    }
     link_map* map = nullptr;
     const bool same = dlinfo(loaded, RTLD_DI_LINKMAP, &map) == 0 && map && map->l_name == name;
     dlclose(loaded);
@@ -91,7 +93,7 @@ TrustedLoad LoadTrustedLibrary(const std::string& path) {
         return failed(errno);
     if (!S_ISREG(status.st_mode))
         return failed(EINVAL);
-    if (const auto why = WhyOthersMayChange(status, way.sticky))
+    if (const auto why = WhyOthersMayChange(status, false))
         return untrusted("it " + *why);
 
     // The file is loaded through its descriptor. The loader knows a library by the name that it was loaded

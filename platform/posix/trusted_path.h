@@ -25,8 +25,6 @@ struct TrustedWay {
     FileDescriptor folder;
     /// As the walk reached it, every link on the way resolved.
     std::string folderPath;
-    /// Others may add entries to it, which then are theirs.
-    bool sticky = false;
     std::string lastName;
     /// When a folder or link on the way could be changed by others: which one, and why.
     std::string distrusted;
