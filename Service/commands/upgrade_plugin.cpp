@@ -1,13 +1,11 @@
 #include "Service/commands/upgrade_plugin.h"
 
-#include <tuple>
-
 #include "Service/core/upgrade_watch.h"
 #include "Service/link/crash_dump.h"
 #include "debuglog/log.h"
-#include "platform/file_rights.h"
 #include "platform/files.h"
 #include "platform/process.h"
+#include "platform/shared_library.h"
 #include "platform/text.h"
 
 namespace trv {
@@ -61,26 +59,24 @@ UpgradePlugin::LoadResult UpgradePlugin::SetupDllFunctions() {
     }
 
     // The service runs with the system's rights: whoever may change the package, or put another in its place,
-    // would have their code run with them.
-    for (const auto& [what, checked, link] : {std::tuple{"it", *path, os::LinkAtPath::Refuse},
-                                              {"its folder", os::FolderOf(*path), os::LinkAtPath::Follow}}) {
-        if (const auto why = os::WhyOthersMayChange(checked, link)) {
-            LOG_ERROR(
-                "Upgrade dll (%S) not loaded, since %s %s; only the system and the administrators may be "
-                "able to change it",
-                shown, what, *why);
-            return Invalid;
-        }
-    }
-
-    m_library = os::SharedLibrary{*path};
-    if (!m_library) {
-        const int error = os::LastError();
-        if (os::SharedLibrary::WasNotFound()) {
-            LOG_INFO("No upgrade dll (%S) found", shown);
-            return NoPackage;
-        }
-        LOG_ERROR("Loading %S failed with error %d", shown, error);
+    // would have their code run with them. The file that is judged is the one that is loaded.
+    m_library = {};
+    os::TrustedLoad load = os::LoadTrustedLibrary(*path);
+    switch (load.status) {
+    case os::TrustedLoad::Status::Loaded:
+        m_library = std::move(load.library);
+        break;
+    case os::TrustedLoad::Status::NotFound:
+        LOG_INFO("No upgrade dll (%S) found", shown);
+        return NoPackage;
+    case os::TrustedLoad::Status::Untrusted:
+        LOG_ERROR(
+            "Upgrade dll (%S) not loaded, since %s; only the system and the administrators may be able to change "
+            "it",
+            shown, load.why);
+        return Invalid;
+    case os::TrustedLoad::Status::Failed:
+        LOG_ERROR("Loading %S failed with error %d", shown, load.error);
         return Invalid;
     }
     if (Bind("check_next_action", m_checkNextAction) && Bind("get_upgrade_info", m_getUpgradeInfo) &&

@@ -244,6 +244,8 @@ std::optional<std::string> LtoFilePath() {
             LOG_ERROR("The folder %s is not used, since it %s", folder, made.refusal);
         return std::nullopt;
     }
+    if (!made.repaired.empty())
+        LOG_WARNING("The folder %s %s; it now has the rights of a new one", folder, made.repaired);
     return os::JoinPath(folder, "lto.dat");
 }
 

@@ -10,6 +10,7 @@
 #include "Service/link/at_generic.h"
 #include "Service/messaging/location/location.h"
 #include "debuglog/log.h"
+#include "platform/file_rights.h"
 #include "platform/files.h"
 #include "platform/http/http.h"
 #include "platform/text.h"
@@ -269,7 +270,13 @@ bool LongTermOrbits::ConvLtoData(const std::string& path) {
         return false;
     }
     m_ephemerides.clear();
-    const auto file = os::ReadFile(path, internet::kMaxFileBytes);
+    // Another account could have placed it before the folder was the administrators' alone.
+    std::string why;
+    const auto file = os::ReadTrustedFile(path, internet::kMaxFileBytes, why);
+    if (!why.empty()) {
+        LOG_AS(kName, log::kError, "LTO data file %s not read, since it %s", path, why);
+        return false;
+    }
     const auto keys = KeysOfSettings();
     const char* error =
         file ? lto::ltoConvert(AsBytes(*file), path, *this, keys ? &*keys : nullptr) : "Cannot open file";

@@ -242,6 +242,33 @@ TEST_F(Lto, UsesNoFolderThatAnotherUserMadeFirst) {
     EXPECT_EQ(Receiver()->ephemerides, 0);
 }
 
+TEST_F(Lto, GivesAFolderThatEveryoneMayWriteToTheRightsOfANewOneAndReadsNoFileOfAnotherUser) {
+    if (geteuid() != 0)
+        GTEST_SKIP() << "Only root can give a file to another user.";
+    const std::string folder = pc.Path("ProgramData/Trelvane");
+    ASSERT_TRUE(os::CreateFolders(folder));
+    ASSERT_EQ(chmod(folder.c_str(), 0777), 0);
+    Start();
+    EXPECT_EQ(StartLto(), TRV_NO_ERRORS);
+    EXPECT_EQ(
+        CountInLog("ProgramData/Trelvane can be written by every user; it now has the rights of a new one"),
+        1u);
+    struct stat status {};
+    ASSERT_EQ(lstat(folder.c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 07777, 0700u);
+    WaitForStatus(GPS_STATUS_TRACKING, GPS_MODE_LTO);
+    EXPECT_EQ(Receiver()->ephemerides, 3);
+
+    // One that a user could put there while everyone could.
+    pc.Write("ProgramData/Trelvane/lto.dat", OrbitFile(5));
+    ASSERT_EQ(chown(pc.Path("ProgramData/Trelvane/lto.dat").c_str(), 65534, 65534), 0);
+    AdvanceSettledUntil([&] { return CountInLog("fallback to standalone (GpsFallbackStatus 0->9)") == 1; },
+                        10000);
+    EXPECT_EQ(CountInLog("ProgramData/Trelvane/lto.dat not read, since it is owned by user 65534"), 1u);
+    EXPECT_EQ(Receiver()->ephemerides, 3);
+    EXPECT_EQ(CountInLog("it now has the rights of a new one"), 1u) << "once mended, it stays so";
+}
+
 TEST_F(Lto, FallsBackToStandaloneWhenARefreshCannotBePrepared) {
     Start();
     EXPECT_EQ(StartLto(), TRV_NO_ERRORS);

@@ -2,6 +2,9 @@
 
 #include <unistd.h>
 
+#include <atomic>
+#include <thread>
+
 #include "platform/format.h"
 #include "platform/registry.h"
 #include "platform/text.h"
@@ -220,6 +223,40 @@ TEST_F(UntrustedUpgrade, LoadsNoPackageThatAnotherUserOwns) {
         {"another's folder", [&](auto&) { return chown(folder.c_str(), kOtherUser, kOtherUser); },
          "since its folder is owned by user 65534;"},
     });
+}
+
+TEST_F(UntrustedUpgrade, RunsNoPackageOfAUserWhoTurnsALinkOnTheWayMeanwhile) {
+    if (geteuid() != 0)
+        GTEST_SKIP() << "Only root can give a folder to another user.";
+    StartWithModem();
+    ASSERT_EQ(chmod(pc.Folder().c_str(), 0755), 0);
+    // The package of the installation, and the user's own, which leaves a mark if it is ever loaded.
+    pc.Write("trusted/Quarlink.so", os::ReadFile(LinuxBinary("TestUpgradePackage.so")).value());
+    pc.Write("mine/Quarlink.so", os::ReadFile(LinuxBinary("TestForeignPackage.so")).value());
+    pc.Write("home/unrelated", "");
+    for (const char* name : {"home", "mine", "mine/Quarlink.so"})
+        ASSERT_EQ(chown(pc.Path(name).c_str(), kOtherUser, kOtherUser), 0);
+    // The installation folder is a link in the user's folder, which the user turns between the two.
+    const std::string link = pc.Path("home/install");
+    const std::string next = pc.Path("home/next");
+    ASSERT_EQ(symlink(pc.Path("trusted").c_str(), link.c_str()), 0);
+    pc.Set("TrelvanePath", link);
+    std::atomic<bool> done = false;
+    std::thread user{[&] {
+        for (bool theirs = true; !done; theirs = !theirs) {
+            unlink(next.c_str());
+            if (symlink(pc.Path(theirs ? "mine" : "trusted").c_str(), next.c_str()) != 0 ||
+                rename(next.c_str(), link.c_str()) != 0)
+                ADD_FAILURE() << "the link could not be turned";
+        }
+    }};
+    const std::string mark = pc.Path("foreign package ran");
+    for (int request = 0; request < 200 && !os::PathExists(mark); ++request)
+        EXPECT_EQ(client.Request(kGetInfo).ErrorCode, TRV_INTERNAL_ERROR);
+    done = true;
+    user.join();
+    EXPECT_FALSE(os::PathExists(mark)) << "the user's library ran as root";
+    WaitForLog(Format("since the folder %s is owned by user 65534;", pc.Path("home")), 200);
 }
 
 TEST_F(Upgrade, RequestsNeedAVerdictAndAModuleThatReportsUpgrades) {
