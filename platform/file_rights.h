@@ -27,6 +27,9 @@ struct TrustedFolder {
     bool usable = false;
     /// When the folder was there already and is not used: why, as for WhyOthersMayChange().
     std::string refusal;
+    /// When the folder was there already, a trusted account owns it and others could change it: why they could
+    /// (as for WhyOthersMayChange()). It now has the rights of a new one.
+    std::string repaired;
 };
 
 /// Makes the folder, whose parent has to exist, with rights for the system and the administrators only (and the

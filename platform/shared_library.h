@@ -47,4 +47,22 @@ private:
 /// Keeps the shared library that this code is linked into loaded until the process ends.
 void PinThisLibrary();
 
+/// How LoadTrustedLibrary() went.
+struct TrustedLoad {
+    enum class Status { Loaded, NotFound, Untrusted, Failed };
+    Status status = Status::NotFound;
+    SharedLibrary library;
+    /// Untrusted: what others may change, as the end of a sentence after "since": "it is owned by user 1000",
+    /// "the folder /opt/trelvane can be written by every user".
+    std::string why;
+    /// Failed: the system's error.
+    int error = 0;
+};
+
+/// Loads the library at the full path, with this process's rights, only when none but the trusted accounts
+/// (platform/file_rights.h) can change it, the folder that holds it or any folder above, and loads the very
+/// file that was judged, even when a folder on the way is swapped meanwhile. On Windows its dependencies come
+/// from its own folder and the system's.
+TrustedLoad LoadTrustedLibrary(const std::string& path);
+
 }  // namespace trv::os
