@@ -121,27 +121,33 @@ TEST_F(TrustedLibrary, NeverRunsTheUsersCopyWhenTheFolderIsSwappedMeanwhile) {
     std::atomic<bool> done{false};
     std::atomic<int> swaps{0};
     std::thread swapper([&] {
-        const auto move = [](const std::string& from, const std::string& to) {
-            return MoveFileW(ToWide(from).c_str(), ToWide(to).c_str());
+        // Each until it is done: a folder that is held open cannot be renamed.
+        const auto move = [&](const std::string& from, const std::string& to) {
+            while (!MoveFileW(ToWide(from).c_str(), ToWide(to).c_str()) && !done)
+                SwitchToThread();
+        };
+        // A while in each place, so that both are found there now and then.
+        const auto stay = [] {
+            for (int i = 0; i < 20; ++i)
+                SwitchToThread();
         };
         while (!done) {
-            if (move(install, away)) {
-                if (move(users, install)) {
-                    swaps += 1;
-                    while (!move(install, users)) {
-                    }
-                }
-                while (!move(away, install)) {
-                }
-            }
-            SwitchToThread();
+            move(install, away);
+            move(users, install);
+            stay();
+            move(install, users);
+            move(away, install);
+            stay();
+            swaps += 1;
         }
     });
+    int loaded = 0;
     for (int i = 0; i < 900; ++i)
-        LoadTrustedLibrary(path);
+        loaded += LoadTrustedLibrary(path).status == Status::Loaded ? 1 : 0;
     done = true;
     swapper.join();
 
+    EXPECT_GT(loaded, 0);
     EXPECT_GT(swaps, 0);
     EXPECT_EQ(LoadTrustedLibrary(path).status, Status::Loaded);
     EXPECT_EQ(Runs(), "trusted;");
