@@ -300,7 +300,8 @@ TrustedFolder MakeTrustedFolder(const std::string& path) {
     if (way.error)
         return {false, Unexaminable(way.error)};
     if (!way.why.empty())
-        return {false, "lies in " + WideToUtf8(way.folder) + ", which " + way.why};
+        return {false,
+                way.folder.empty() ? way.why : "lies in " + WideToUtf8(way.folder) + ", which " + way.why};
 
     LocalMemory descriptor;
     if (const DWORD error = ReadRights(folder.Get(), descriptor))

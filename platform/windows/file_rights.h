@@ -31,7 +31,7 @@ struct HeldWay {
     std::wstring path;
     /// When others could change one of the folders, or it is no folder: which, and why, as the end of a
     /// sentence that begins with the folder ("lets S-1-1-0 write to it"), and whether it is the one right
-    /// above.
+    /// above. No folder when the target is not on a drive of this PC.
     std::wstring folder;
     std::string why;
     bool isParent = false;

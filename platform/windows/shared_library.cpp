@@ -85,6 +85,8 @@ TrustedLoad LoadTrustedLibrary(const std::string& path) {
     const HeldWay way = HoldTheWay(file.Get(), wide, Reach::Whole);
     if (way.error)
         return Failed(way.error);
+    if (!way.why.empty() && way.folder.empty())
+        return Refused("it " + way.why);
     if (!way.why.empty())
         return Refused((way.isParent ? "its folder " : "the folder ") + WideToUtf8(way.folder) + " " + way.why);
     LocalMemory descriptor;
