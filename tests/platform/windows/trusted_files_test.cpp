@@ -122,8 +122,8 @@ TEST_F(TrustedLibrary, NeverRunsTheUsersCopyWhenTheFolderIsSwappedMeanwhile) {
     std::atomic<int> swaps{0};
     std::thread swapper([&] {
         // Each until it is done: a folder that is held open cannot be renamed.
-        const auto move = [&](const std::string& from, const std::string& to) {
-            while (!MoveFileW(ToWide(from).c_str(), ToWide(to).c_str()) && !done)
+        const auto move = [](const std::string& from, const std::string& to) {
+            while (!MoveFileW(ToWide(from).c_str(), ToWide(to).c_str()))
                 SwitchToThread();
         };
         // A while in each place, so that both are found there now and then.
@@ -141,14 +141,16 @@ TEST_F(TrustedLibrary, NeverRunsTheUsersCopyWhenTheFolderIsSwappedMeanwhile) {
             swaps += 1;
         }
     });
+    // Most find the folder away or the user's in its place: the trusted one is found there now and then. Judged
+    // by its name and loaded by its name, the user's ran in each of ten runs.
     int loaded = 0;
-    for (int i = 0; i < 900; ++i)
+    for (int i = 0; (i < 900 || loaded == 0 || swaps < 1000) && i < 20000; ++i)
         loaded += LoadTrustedLibrary(path).status == Status::Loaded ? 1 : 0;
     done = true;
     swapper.join();
 
     EXPECT_GT(loaded, 0);
-    EXPECT_GT(swaps, 0);
+    EXPECT_GE(swaps, 1000);
     EXPECT_EQ(LoadTrustedLibrary(path).status, Status::Loaded);
     EXPECT_EQ(Runs(), "trusted;");
 }
