@@ -84,6 +84,32 @@ TEST_F(TrustedLibrary, LoadsOneThatOnlyTheTrustedAccountsCanChange) {
     }
 }
 
+// Whoever may add a file to a folder on the path, or beside the program, could put a library of the same name
+// there.
+TEST_F(TrustedLibrary, TakesWhatItNeedsFromItsOwnFolderAndTheSystemsAlone) {
+    const std::string path = Place(pc.Path("install"), "needy");
+    const std::string dependency = JoinPath(ProgramFolder(), "TestPluginDependency.dll");
+    ASSERT_TRUE(CreateFolders(pc.Path("elsewhere")));
+    ASSERT_TRUE(CopyFileW(ToWide(dependency).c_str(),
+                          ToWide(pc.Path("elsewhere\\TestPluginDependency.dll")).c_str(), FALSE));
+    wchar_t search[32768] = L"";
+    const DWORD length = GetEnvironmentVariableW(L"PATH", search, 32768);
+    ASSERT_TRUE(length > 0 && length < 32768);
+    ASSERT_TRUE(SetEnvironmentVariableW(L"PATH", (ToWide(pc.Path("elsewhere")) + L";" + search).c_str()));
+    const TrustedLoad alone = LoadTrustedLibrary(path);
+    SetEnvironmentVariableW(L"PATH", search);
+    EXPECT_EQ(alone.status, Status::NotFound);
+    EXPECT_EQ(Runs(), "");
+
+    ASSERT_TRUE(CopyFileW(ToWide(dependency).c_str(),
+                          ToWide(pc.Path("install\\TestPluginDependency.dll")).c_str(), FALSE));
+    const TrustedLoad load = LoadTrustedLibrary(path);
+    ASSERT_EQ(load.status, Status::Loaded) << load.why << " " << load.error;
+    const auto answer = load.library.Find<int()>("trv_plugin_answer");
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(answer(), 42);
+}
+
 TEST_F(TrustedLibrary, IsNotLoadedWhenOthersMayChangeItOrAFolderOnTheWay) {
     const std::string path = Place(pc.Path("above\\install"), "user");
     struct Case {

@@ -1,9 +1,17 @@
 // A library that records in this process's environment which copies of it ran, as
-// "TRV_PLUGIN_RUNS=trusted;user;", so that a test sees whether the user's copy ever ran.
+// "TRV_PLUGIN_RUNS=trusted;user;", so that a test sees whether the user's copy ever ran. The needy copy needs
+// another library, TestPluginDependency.dll.
 
 #include <windows.h>
 
 #include <string>
+
+#ifdef TRV_PLUGIN_NEEDS_DEPENDENCY
+extern "C" __declspec(dllimport) int trv_dependency_answer();
+extern "C" __declspec(dllexport) int trv_plugin_answer() {
+    return trv_dependency_answer();
+}
+#endif
 
 extern "C" BOOL WINAPI DllMain(HINSTANCE, DWORD reason, void*) {
     if (reason == DLL_PROCESS_ATTACH) {
