@@ -54,6 +54,17 @@ TEST_F(WindowsOrbitFolder, IsMadeOnceAndUsedAgain) {
     EXPECT_EQ(CountInLog("is not used"), 0u);
 }
 
+// An earlier version made it with the rights that it inherited from ProgramData, which let users add files.
+TEST_F(WindowsOrbitFolder, GetsTheRightsOfANewOneWhenOthersMayWriteToIt) {
+    ASSERT_TRUE(os::CreateFolders(m_folder));
+    ASSERT_EQ(chmod(m_folder.c_str(), 0777), 0);
+    Start();
+    StartLto();
+    EXPECT_EQ(std::filesystem::status(m_folder).permissions() & std::filesystem::perms::others_write,
+              std::filesystem::perms::none);
+    EXPECT_EQ(CountInLog("is not used"), 0u);
+}
+
 TEST_F(WindowsOrbitFolder, IsNotUsedWhenItIsALinkToElsewhere) {
     ASSERT_TRUE(os::CreateFolders(pc.Path("elsewhere")));
     ASSERT_EQ(symlink(pc.Path("elsewhere").c_str(), m_folder.c_str()), 0);
