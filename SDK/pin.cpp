@@ -3,6 +3,7 @@
 
 #include "SDK/immortal.h"
 #include "SDK/method.h"
+#include "platform/format.h"
 #include "protocol/module_types.h"
 #include "protocol/sim_errors.h"
 #include "protocol/sim_passwords.h"
@@ -39,7 +40,7 @@ const Lock* FindLock(uint32_t pinType) {
     return lock == std::end(kLocks) ? nullptr : lock;
 }
 
-void LogUnknownType(const char* function, const char* consequence) {
+void LogUnknownType(const char* function, std::string_view consequence) {
     LOG_AS(function, log::kError, "%s:Unable to map unknown MBN_PIN_TYPE, %s\n", function, consequence);
 }
 
@@ -281,8 +282,8 @@ Lock MapMbnToTrelvaneLockType(uint32_t pinType) {
     if (const Lock* lock = FindLock(pinType))
         return *lock;
     LogUnknownType("imbn_pin_manager::MapMbnToTrelvaneLockType", "assuming LOCK_PIN");
-    LogUnknownType("imbn_pin_manager::getPinMinLength", "returning 4");
-    LogUnknownType("imbn_pin_manager::getPinMaxLength", "returning 8");
+    LogUnknownType("imbn_pin_manager::getPinMinLength", Format("returning %u", kPin1.Lengths().shortest));
+    LogUnknownType("imbn_pin_manager::getPinMaxLength", Format("returning %u", kPin1.Lengths().longest));
     return {pinType, kPin1.coreType, nullptr};
 }
 

@@ -187,6 +187,7 @@ private:
 
     CmdProcessResult HandleUpdateProfileList(CommandContext& context) {
         PayloadReader in{m_request.payload};
+        // At least the two words and eight bytes of the texts.
         if (!in.LongerThan(15)) {
             LOG_WARNING("Too short payload for an update profile command");
             return Respond(context, TRV_INVALID_PARAMETER);

@@ -14,7 +14,6 @@ namespace trv {
 namespace {
 
 constexpr uint32_t kSuplAccount = 2;
-constexpr size_t kMinPayload = 13;
 constexpr size_t kMaxMask = 6;
 
 class CCmdSetGpsSuplConfig final : public CCmd {
@@ -27,12 +26,12 @@ public:
 
 private:
     bool ParsePayload() {
-        const Bytes& payload = m_request.payload;
-        if (payload.size() < kMinPayload) {
+        PayloadReader in{m_request.payload};
+        // The two words and a NUL for each of the five texts: more than the words and four NULs.
+        if (!in.LongerThan(2 * sizeof(uint32_t) + 4)) {
             LOG_ERROR("Set GPS SUPL config command has to few arguments");
             return false;
         }
-        PayloadReader in{payload};
         m_enabled = in.U32() != 0;
         m_allowNi = in.U32();
         const auto text = [&in](size_t limit) { return in.TextOrRest().substr(0, limit); };

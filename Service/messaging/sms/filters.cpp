@@ -37,7 +37,8 @@ private:
         const size_t size = m_request.payload.size();
         switch (CmdId()) {
         case TRV_CMD_SMS_FILTER_ADD:
-            if (size >= 6)
+            // More than the index and one NUL: room for the NULs of both the address and the user data.
+            if (in.LongerThan(sizeof(int32_t) + 1))
                 return SetupAdd(context, in);
             LOG_WARNING("Add SMS filter command has incorrect payload size (%d)", size);
             return Respond(context, TRV_INTERNAL_ERROR);

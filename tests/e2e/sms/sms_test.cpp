@@ -559,7 +559,10 @@ TEST_F(SmsSettings, FiltersAreAddedListedAndDeleted) {
     EXPECT_EQ(Result(TRV_CMD_SMS_FILTER_CLEAR), TRV_NO_ERRORS);
     EXPECT_EQ(Answer(TRV_CMD_SMS_FILTER_LIST), Words(0));
 
+    // Shorter than the index and two NULs, a filter is refused before its fields are read.
     EXPECT_EQ(Result(TRV_CMD_SMS_FILTER_ADD, Words(1)), TRV_INTERNAL_ERROR);
+    EXPECT_EQ(Result(TRV_CMD_SMS_FILTER_ADD, PayloadWriter{}.I32(1).U8(0).Take()), TRV_INTERNAL_ERROR);
+    EXPECT_EQ(Result(TRV_CMD_SMS_FILTER_ADD, PayloadWriter{}.I32(1).Text("a").Take()), TRV_INVALID_PARAMETER);
     EXPECT_EQ(Result(TRV_CMD_SMS_FILTER_DELETE), TRV_INTERNAL_ERROR);
     modem.AnswerNext("*EECWMF?", sim::Answer("*EECWMF: 1,ABC"));
     EXPECT_EQ(Result(TRV_CMD_SMS_FILTER_LIST), TRV_INTERNAL_ERROR);
