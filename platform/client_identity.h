@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/socket.h"
+
 namespace trv::os {
 
 /// The two ends of a client's connection to the service on the loopback address, as the service's socket names
@@ -20,7 +22,14 @@ struct LoopbackConnection {
     uint16_t clientPort = 0;
     uint32_t serviceAddress = 0;  ///< The service's end.
     uint16_t servicePort = 0;
+    /// On Linux, the number by which the kernel's table names the service's socket, 0 elsewhere. A connection
+    /// that was reset frees its ends, which another program may then take: only while the service's socket
+    /// still stands do they name the program that sent the service's requests.
+    uint64_t serviceSocket = 0;
 };
+
+/// The connection of a socket that the service's listener took.
+LoopbackConnection ConnectionOf(const Socket& accepted);
 
 enum class ClientFileStatus {
     Read,
