@@ -4,7 +4,8 @@
 // found through the system's table of TCP connections, never with the service's own: the service may read
 // files that the user at the other end may not. On Linux the opening thread takes on the user's ids and groups
 // and sheds every capability. Links on the way are followed, since they lead only where the client's own rights
-// do; the kernel's links to the service's own descriptors in /proc are not.
+// do; the kernel's links to the service's own descriptors in /proc are not, nor is a path that names no folder
+// to start from, which would start from the service's current one.
 
 #include <cstddef>
 #include <cstdint>

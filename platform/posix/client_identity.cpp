@@ -220,6 +220,10 @@ ClientFile ReadFileAsClient(const LoopbackConnection& connection, const std::str
         result.status = ClientFileStatus::NotLocal;
         return result;
     }
+    // A path relative to the service's current folder, which the client's own folder is not: it would reach
+    // files below it past folders above it that the client may not enter, as the kernel's links would.
+    if (!path.starts_with('/'))
+        return result;
     const std::optional<uid_t> owner = OwnerOf(connection);
     if (!owner) {
         result.status = ClientFileStatus::UnknownClient;

@@ -150,6 +150,27 @@ TEST_F(OtherUsersFiles, AreNotReachedThroughTheServicesOwnDescriptors) {
     EXPECT_EQ(ReadFileAsClient(connection, pc.Path("to-open"), 7).content, "open");
 }
 
+TEST_F(OtherUsersFiles, AreNotReachedFromTheServicesCurrentFolder) {
+    // The user may read the file and enter its folder, but not the folder above, in which the service works.
+    pc.Write("private/inner/file", "private");
+    ASSERT_EQ(chmod(pc.Folder().c_str(), 0711), 0);
+    ASSERT_EQ(chmod(pc.Path("private").c_str(), 0700), 0);
+    ASSERT_EQ(chmod(pc.Path("private/inner").c_str(), 0755), 0);
+    ASSERT_EQ(chmod(pc.Path("private/inner/file").c_str(), 0644), 0);
+    const FileDescriptor was{open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
+    ASSERT_TRUE(was);
+    ASSERT_EQ(chdir(pc.Path("private/inner").c_str()), 0);
+    const ClientFile named = ReadFileAsClient(connection, pc.Path("private/inner/file"), 7);
+    const ClientFile relative = ReadFileAsClient(connection, "file", 7);
+    const ClientFile dotted = ReadFileAsClient(connection, "./file", 7);
+    ASSERT_EQ(fchdir(was.Get()), 0);
+    EXPECT_EQ(named.status, ClientFileStatus::NotFound);
+    for (const ClientFile& file : {relative, dotted}) {
+        EXPECT_EQ(file.status, ClientFileStatus::NotFound);
+        EXPECT_EQ(file.content, "");
+    }
+}
+
 TEST_F(ClientFiles, AreNotReadForAConnectionThatAnotherTookTheEndsOfAfterItWasReset) {
     if (geteuid() != 0)
         GTEST_SKIP() << "the two programs must be different users, and only root can switch users";
