@@ -4,11 +4,14 @@
 // found through the system's table of TCP connections, never with the service's own: the service may read
 // files that the user at the other end may not. On Linux the opening thread takes on the user's ids and groups
 // and sheds every capability. Links on the way are followed, since they lead only where the client's own rights
-// do; the kernel's links to the service's own descriptors in /proc are not.
+// do; the kernel's links to the service's own descriptors in /proc are not, nor is a path that names no folder
+// to start from, which would start from the service's current one.
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
+
+#include "platform/socket.h"
 
 namespace trv::os {
 
@@ -20,7 +23,14 @@ struct LoopbackConnection {
     uint16_t clientPort = 0;
     uint32_t serviceAddress = 0;  ///< The service's end.
     uint16_t servicePort = 0;
+    /// On Linux, the number by which the kernel's table names the service's socket, 0 elsewhere. A connection
+    /// that was reset frees its ends, which another program may then take: only while the service's socket
+    /// still stands do they name the program that sent the service's requests.
+    uint64_t serviceSocket = 0;
 };
+
+/// The connection of a socket that the service's listener took.
+LoopbackConnection ConnectionOf(const Socket& accepted);
 
 enum class ClientFileStatus {
     Read,

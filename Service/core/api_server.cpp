@@ -155,12 +155,7 @@ void CApiInterface::Accept() {
     slot->id = m_lastId;
     // Each connection has its share, so that no client can keep the others from uploading.
     AdmitClientBufferOwner(slot->id, kMaxClientBuffer / m_slots.size());
-    const os::SocketEnd peer = slot->socket.PeerEnd();
-    const os::SocketEnd local = slot->socket.LocalEnd();
-    AdmitClientConnection(slot->id, {.clientAddress = peer.address,
-                                     .clientPort = peer.port,
-                                     .serviceAddress = local.address,
-                                     .servicePort = local.port});
+    AdmitClientConnection(slot->id, os::ConnectionOf(slot->socket));
 }
 
 bool CApiInterface::ProcessData(CClientHandler& client) {

@@ -34,24 +34,47 @@ std::string TableAddress(uint32_t address, uint16_t port) {
 
 constexpr char kEstablished[] = "01";
 
-/// The owner of the connected socket whose local end is the client's and whose far end is the service's.
-std::optional<uid_t> OwnerOf(const LoopbackConnection& connection) {
-    const std::string local = TableAddress(connection.clientAddress, connection.clientPort);
-    const std::string remote = TableAddress(connection.serviceAddress, connection.servicePort);
+struct TableRow {
+    std::string local, remote, state;
+    uid_t uid = 0;
+    uint64_t inode = 0;
+};
+
+/// The first row of the kernel's table that `matches`.
+template <class Match>
+std::optional<TableRow> FindRow(Match matches) {
     std::ifstream table{"/proc/net/tcp"};
     std::string line;
     std::getline(table, line);  // the column names
     while (std::getline(table, line)) {
-        std::istringstream row{line};
-        std::string slot, localColumn, remoteColumn, state, queues, timer, retransmits;
-        uid_t uid = 0;
-        if (!(row >> slot >> localColumn >> remoteColumn >> state >> queues >> timer >> retransmits >> uid))
-            continue;
-        // A closed connection's row may stay a while, in TIME_WAIT, where the kernel shows root as its owner.
-        if (localColumn == local && remoteColumn == remote && state == kEstablished)
-            return uid;
+        std::istringstream columns{line};
+        TableRow row;
+        std::string slot, queues, timer, retransmits, timeout;
+        if ((columns >> slot >> row.local >> row.remote >> row.state >> queues >> timer >> retransmits >>
+             row.uid >> timeout >> row.inode) &&
+            matches(row))
+            return row;
     }
     return std::nullopt;
+}
+
+/// The owner of the connected socket whose local end is the client's and whose far end is the service's.
+std::optional<uid_t> OwnerOf(const LoopbackConnection& connection) {
+    const std::string client = TableAddress(connection.clientAddress, connection.clientPort);
+    const std::string service = TableAddress(connection.serviceAddress, connection.servicePort);
+    // A closed connection's row may stay a while, in TIME_WAIT, where the kernel shows root as its owner.
+    const std::optional<TableRow> owner = FindRow([&](const TableRow& row) {
+        return row.local == client && row.remote == service && row.state == kEstablished;
+    });
+    if (!owner || connection.serviceSocket == 0)
+        return std::nullopt;
+    // Then the service's socket, which held the ends from when it was taken until now, and so at the look-up:
+    // no other program's connection can have had them meanwhile.
+    const bool stands = FindRow([&](const TableRow& row) {
+                            return row.inode == connection.serviceSocket && row.local == service &&
+                                   row.remote == client && row.state == kEstablished;
+                        }).has_value();
+    return stands ? owner->uid : std::optional<uid_t>{};
 }
 
 // Raw calls: the C library's setgroups() changes every thread of the process, the kernel's only this one.
@@ -178,12 +201,29 @@ ClientFileStatus Open(const std::string& path, FileDescriptor& file) {
 
 }  // namespace
 
+LoopbackConnection ConnectionOf(const Socket& accepted) {
+    const SocketEnd peer = accepted.PeerEnd();
+    const SocketEnd local = accepted.LocalEnd();
+    struct stat status {};
+    const bool named =
+        fstat(static_cast<int>(accepted.NativeHandle()), &status) == 0 && S_ISSOCK(status.st_mode);
+    return {.clientAddress = peer.address,
+            .clientPort = peer.port,
+            .serviceAddress = local.address,
+            .servicePort = local.port,
+            .serviceSocket = named ? static_cast<uint64_t>(status.st_ino) : 0};
+}
+
 ClientFile ReadFileAsClient(const LoopbackConnection& connection, const std::string& path, size_t maxBytes) {
     ClientFile result;
     if (path.starts_with("//")) {
         result.status = ClientFileStatus::NotLocal;
         return result;
     }
+    // A path relative to the service's current folder, which the client's own folder is not: it would reach
+    // files below it past folders above it that the client may not enter, as the kernel's links would.
+    if (!path.starts_with('/'))
+        return result;
     const std::optional<uid_t> owner = OwnerOf(connection);
     if (!owner) {
         result.status = ClientFileStatus::UnknownClient;

@@ -178,6 +178,15 @@ ClientFileStatus Open(const std::string& path, Handle& file) {
 
 }  // namespace
 
+LoopbackConnection ConnectionOf(const Socket& accepted) {
+    const SocketEnd peer = accepted.PeerEnd();
+    const SocketEnd local = accepted.LocalEnd();
+    return {.clientAddress = peer.address,
+            .clientPort = peer.port,
+            .serviceAddress = local.address,
+            .servicePort = local.port};
+}
+
 ClientFile ReadFileAsClient(const LoopbackConnection& connection, const std::string& path, size_t maxBytes) {
     ClientFile result;
     const std::optional<Owner> owner = OwnerOf(connection);

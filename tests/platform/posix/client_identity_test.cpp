@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <grp.h>
 #include <gtest/gtest.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -27,16 +28,6 @@ struct ClientFiles : testing::Test {
         ASSERT_TRUE(client && WaitReadable(listener, 30000));
         server = listener.Accept();
         connection = ConnectionOf(server);
-    }
-
-    /// The connection as the service records it when it takes it.
-    static LoopbackConnection ConnectionOf(const Socket& server) {
-        const SocketEnd peer = server.PeerEnd();
-        const SocketEnd local = server.LocalEnd();
-        return {.clientAddress = peer.address,
-                .clientPort = peer.port,
-                .serviceAddress = local.address,
-                .servicePort = local.port};
     }
 
     const test::TestPc pc;
@@ -157,6 +148,65 @@ TEST_F(OtherUsersFiles, AreNotReachedThroughTheServicesOwnDescriptors) {
     ASSERT_EQ(chmod(pc.Path("open").c_str(), 0644), 0);
     ASSERT_EQ(symlink(pc.Path("open").c_str(), pc.Path("to-open").c_str()), 0);
     EXPECT_EQ(ReadFileAsClient(connection, pc.Path("to-open"), 7).content, "open");
+}
+
+TEST_F(OtherUsersFiles, AreNotReachedFromTheServicesCurrentFolder) {
+    // The user may read the file and enter its folder, but not the folder above, in which the service works.
+    pc.Write("private/inner/file", "private");
+    ASSERT_EQ(chmod(pc.Folder().c_str(), 0711), 0);
+    ASSERT_EQ(chmod(pc.Path("private").c_str(), 0700), 0);
+    ASSERT_EQ(chmod(pc.Path("private/inner").c_str(), 0755), 0);
+    ASSERT_EQ(chmod(pc.Path("private/inner/file").c_str(), 0644), 0);
+    const FileDescriptor was{open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
+    ASSERT_TRUE(was);
+    ASSERT_EQ(chdir(pc.Path("private/inner").c_str()), 0);
+    const ClientFile named = ReadFileAsClient(connection, pc.Path("private/inner/file"), 7);
+    const ClientFile relative = ReadFileAsClient(connection, "file", 7);
+    const ClientFile dotted = ReadFileAsClient(connection, "./file", 7);
+    ASSERT_EQ(fchdir(was.Get()), 0);
+    EXPECT_EQ(named.status, ClientFileStatus::NotFound);
+    for (const ClientFile& file : {relative, dotted}) {
+        EXPECT_EQ(file.status, ClientFileStatus::NotFound);
+        EXPECT_EQ(file.content, "");
+    }
+}
+
+TEST_F(ClientFiles, AreNotReadForAConnectionThatAnotherTookTheEndsOfAfterItWasReset) {
+    if (geteuid() != 0)
+        GTEST_SKIP() << "the two programs must be different users, and only root can switch users";
+    // The user nobody connects, sends a request and resets the connection before the service has seen that;
+    // a root program then connects from the very same port, while the service still holds the reset socket.
+    pc.Write("root", "secret");
+    ASSERT_EQ(chmod(pc.Path("root").c_str(), 0600), 0);
+    const pid_t reset = fork();
+    if (reset == 0) {
+        alarm(30);
+        if (setgroups(0, nullptr) != 0 || setgid(kNobody) != 0 || setuid(kNobody) != 0)
+            _exit(2);
+        Socket own = Socket::Connect(listener.LocalPort(), 30000);
+        const linger abort{.l_onoff = 1, .l_linger = 0};
+        if (!own ||
+            setsockopt(static_cast<int>(own.NativeHandle()), SOL_SOCKET, SO_LINGER, &abort, sizeof abort) != 0)
+            _exit(1);
+        // Held until the service has taken it and sent something.
+        _exit(WaitReadable(own, 30000) && own.Close() ? 0 : 1);
+    }
+    ASSERT_TRUE(WaitReadable(listener, 30000));
+    const Socket taken = listener.Accept();
+    const LoopbackConnection ofNobody = ConnectionOf(taken);
+    ASSERT_TRUE(taken.SendAll(AsBytes("x"), 30000));
+    int status = 0;
+    ASSERT_EQ(waitpid(reset, &status, 0), reset);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "wait status " << status;
+    ASSERT_TRUE(WaitReadable(taken, 30000));
+
+    const Socket root = Socket::Create();
+    ASSERT_TRUE(root && root.Bind(ofNobody.clientPort) && root.ConnectTo(listener.LocalPort(), 30000));
+    EXPECT_EQ(ReadFileAsClient(ofNobody, pc.Path("root"), 7).status, ClientFileStatus::UnknownClient);
+    // The root program's own connection, once taken, is its own.
+    ASSERT_TRUE(WaitReadable(listener, 30000));
+    const Socket ofRoot = listener.Accept();
+    EXPECT_EQ(ReadFileAsClient(ConnectionOf(ofRoot), pc.Path("root"), 7).content, "secret");
 }
 
 }  // namespace
