@@ -3,7 +3,6 @@
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <link.h>
-#include <sys/sysmacros.h>
 
 #include <cerrno>
 #include <cinttypes>
@@ -48,7 +47,8 @@ void SharedLibrary::Unload(void* handle) {
 
 namespace {
 
-/// Whether the loaded library was mapped from this file.
+/// Whether the loaded library was mapped from this file. The device that the map names can differ from the one
+/// that the file's status gives (on a subvolume or an overlay), the inode's number does not.
 bool IsMappedFrom(void* loaded, const struct stat& file) {
     link_map* map = nullptr;
     if (dlinfo(loaded, RTLD_DI_LINKMAP, &map) != 0 || !map || !map->l_ld)
@@ -63,13 +63,10 @@ bool IsMappedFrom(void* loaded, const struct stat& file) {
     while (getline(&line, &size, maps) > 0) {
         uintptr_t start = 0;
         uintptr_t end = 0;
-        unsigned major = 0;
-        unsigned minor = 0;
         unsigned long long inode = 0;
-        if (std::sscanf(line, "%" SCNxPTR "-%" SCNxPTR " %*s %*s %x:%x %llu", &start, &end, &major, &minor,
-                        &inode) == 5 &&
+        if (std::sscanf(line, "%" SCNxPTR "-%" SCNxPTR " %*s %*s %*s %llu", &start, &end, &inode) == 3 &&
             start <= address && address < end) {
-            mapped = makedev(major, minor) == file.st_dev && inode == file.st_ino;
+            mapped = inode == file.st_ino;
             break;
         }
     }
