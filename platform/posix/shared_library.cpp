@@ -5,6 +5,9 @@
 #include <link.h>
 
 #include <cerrno>
+#include <cinttypes>
+#include <cstdio>
+#include <cstdlib>
 #include <vector>
 
 #include "platform/format.h"
@@ -44,8 +47,37 @@ void SharedLibrary::Unload(void* handle) {
 
 namespace {
 
-/// Whether a library that is loaded has this name, which a load of that name would then give again.
-bool IsNameOfALoadedLibrary(const std::string& name) {
+/// Whether the loaded library was mapped from this file. The device that the map names can differ from the one
+/// that the file's status gives (on a subvolume or an overlay), the inode's number does not.
+bool IsMappedFrom(void* loaded, const struct stat& file) {
+    link_map* map = nullptr;
+    if (dlinfo(loaded, RTLD_DI_LINKMAP, &map) != 0 || !map || !map->l_ld)
+        return false;
+    const auto address = reinterpret_cast<uintptr_t>(map->l_ld);
+    std::FILE* maps = std::fopen("/proc/self/maps", "re");
+    if (!maps)
+        return false;
+    bool mapped = false;
+    char* line = nullptr;
+    size_t size = 0;
+    while (getline(&line, &size, maps) > 0) {
+        uintptr_t start = 0;
+        uintptr_t end = 0;
+        unsigned long long inode = 0;
+        if (std::sscanf(line, "%" SCNxPTR "-%" SCNxPTR " %*s %*s %*s %llu", &start, &end, &inode) == 3 &&
+            start <= address && address < end) {
+            mapped = inode == file.st_ino;
+            break;
+        }
+    }
+    std::free(line);
+    std::fclose(maps);
+    return mapped;
+}
+
+/// Whether a load of this name would give a library that is loaded already from another file. The loader knows
+/// a library by every name that it was loaded with, and by each name that it found the same file by later.
+bool NameGivesAnotherFile(const std::string& name, const struct stat& file) {
     // A load that finds nothing by the name compares the file with those that are loaded: that one is the
     // same file, which is as good.
     void* loaded = dlopen(name.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NOLOAD);
@@ -53,10 +85,9 @@ bool IsNameOfALoadedLibrary(const std::string& name) {
         dlerror();  // so that WasNotFound() speaks of the load that follows
         return false;
     }
-    link_map* map = nullptr;
-    const bool same = dlinfo(loaded, RTLD_DI_LINKMAP, &map) == 0 && map && map->l_name == name;
+    const bool other = !IsMappedFrom(loaded, file);
     dlclose(loaded);
-    return same;
+    return other;
 }
 
 }  // namespace
@@ -96,16 +127,15 @@ TrustedLoad LoadTrustedLibrary(const std::string& path) {
     if (const auto why = WhyOthersMayChange(status, false))
         return untrusted("it " + *why);
 
-    // The file is loaded through its descriptor. The loader knows a library by the name that it was loaded
-    // with, so where a library that is still loaded came through a descriptor of that number, another
-    // descriptor of the file takes its place.
+    // The file is loaded through its descriptor. Where a library that is still loaded answers to the name of
+    // that descriptor, another descriptor of the file takes its place.
     std::vector<FileDescriptor> held;
     std::string name;
     for (held.push_back(std::move(file));; held.emplace_back(fcntl(held.back().Get(), F_DUPFD_CLOEXEC, 0))) {
         if (!held.back() || held.size() > 16)
             return failed(held.back() ? EMFILE : errno);
         name = Format("/proc/self/fd/%d", held.back().Get());
-        if (!IsNameOfALoadedLibrary(name))
+        if (!NameGivesAnotherFile(name, status))
             break;
     }
     load.library = SharedLibrary{name};
@@ -114,6 +144,10 @@ TrustedLoad LoadTrustedLibrary(const std::string& path) {
         load.status =
             SharedLibrary::WasNotFound() ? TrustedLoad::Status::NotFound : TrustedLoad::Status::Failed;
         return load;
+    }
+    if (!IsMappedFrom(load.library.NativeHandle(), status)) {
+        load.library = {};
+        return untrusted("another file was loaded in its place");
     }
     load.status = TrustedLoad::Status::Loaded;
     return load;

@@ -179,6 +179,9 @@ TEST_F(TrustedFiles, AreLoadedAfreshWhileTheOneBeforeIsStillLoaded) {
     tree.Package("install");
     const TrustedLoad first = LoadTrustedLibrary(tree.pc.Path("install/Quarlink.so"));
     ASSERT_EQ(first.status, TrustedLoad::Status::Loaded);
+    // Loaded again, the same file answers to the names of both descriptors, which the next file may get.
+    const TrustedLoad firstAgain = LoadTrustedLibrary(tree.pc.Path("install/Quarlink.so"));
+    ASSERT_EQ(firstAgain.status, TrustedLoad::Status::Loaded);
     tree.Package("install", test::LinuxBinary("TestForeignPackage.so"));
     const TrustedLoad second = LoadTrustedLibrary(tree.pc.Path("install/Quarlink.so"));
     ASSERT_EQ(second.status, TrustedLoad::Status::Loaded);
