@@ -168,7 +168,8 @@ TEST_F(TrustedLibrary, NeverRunsTheUsersCopyWhenTheFolderIsSwappedMeanwhile) {
         }
     });
     // Most find the folder away or the user's in its place: the trusted one is found there now and then. Judged
-    // by its name and loaded by its name, the user's ran in each of ten runs.
+    // by its name and loaded by its name, the user's ran in about half of the runs under Wine or more; the
+    // service's test of the same race on the stand-in PC loses it every time.
     int loaded = 0;
     for (int i = 0; (i < 900 || loaded == 0 || swaps < 1000) && i < 20000; ++i)
         loaded += LoadTrustedLibrary(path).status == Status::Loaded ? 1 : 0;
