@@ -134,8 +134,8 @@ TEST_F(TrustedLibrary, IsNotLoadedWhenOthersMayChangeItOrAFolderOnTheWay) {
     EXPECT_EQ(LoadTrustedLibrary(path).status, Status::Loaded);
 }
 
-// What is judged is held until it is loaded: the folder that the path leads through is renamed away and the
-// user's put in its place, and back, while the library is loaded from it again and again.
+// What is judged is held until it is loaded: the user's folder is put in place of the one that the path leads
+// through, and back, while the library is being loaded from it, a little later in each load than in the last.
 TEST_F(TrustedLibrary, NeverRunsTheUsersCopyWhenTheFolderIsSwappedMeanwhile) {
     const std::string install = pc.Path("install");
     const std::string users = pc.Path("users");
@@ -144,40 +144,47 @@ TEST_F(TrustedLibrary, NeverRunsTheUsersCopyWhenTheFolderIsSwappedMeanwhile) {
     Place(users, "user");
     LetEveryoneWrite(users);
 
+    const Handle loading{CreateEventW(nullptr, FALSE, FALSE, nullptr)};
+    const Handle swapped{CreateEventW(nullptr, FALSE, FALSE, nullptr)};
+    ASSERT_TRUE(loading && swapped);
     std::atomic<bool> done{false};
-    std::atomic<int> swaps{0};
+    std::atomic<int> begun{0};
     std::thread swapper([&] {
         // Each until it is done: a folder that is held open cannot be renamed.
         const auto move = [](const std::string& from, const std::string& to) {
-            while (!MoveFileW(ToWide(from).c_str(), ToWide(to).c_str()))
+            const DWORD start = GetTickCount();
+            while (!MoveFileW(ToWide(from).c_str(), ToWide(to).c_str()) && GetTickCount() - start < 10000)
                 SwitchToThread();
         };
-        // A while in each place, so that both are found there now and then.
-        const auto stay = [] {
-            for (int i = 0; i < 20; ++i)
+        for (int delay = 0; WaitForSingleObject(loading.Get(), 10000) == WAIT_OBJECT_0 && !done; ++delay) {
+            for (int i = 0; i < delay % 64; ++i)
                 SwitchToThread();
-        };
-        while (!done) {
+            begun += 1;
             move(install, away);
             move(users, install);
-            stay();
             move(install, users);
             move(away, install);
-            stay();
-            swaps += 1;
+            SetEvent(swapped.Get());
         }
     });
-    // Most find the folder away or the user's in its place: the trusted one is found there now and then. Judged
-    // by its name and loaded by its name, the user's ran in about half of the runs under Wine or more; the
-    // service's test of the same race on the stand-in PC loses it every time.
+    // Each load starts with the trusted folder in place; it straddles a swap that begins before it ends.
     int loaded = 0;
-    for (int i = 0; (i < 900 || loaded == 0 || swaps < 1000) && i < 20000; ++i)
+    int straddled = 0;
+    bool back = true;
+    for (int i = 0; i < 5000 && straddled < 1000 && back; ++i) {
+        const int before = begun;
+        SetEvent(loading.Get());
         loaded += LoadTrustedLibrary(path).status == Status::Loaded ? 1 : 0;
+        straddled += begun != before ? 1 : 0;
+        back = WaitForSingleObject(swapped.Get(), 10000) == WAIT_OBJECT_0;
+    }
     done = true;
+    SetEvent(loading.Get());
     swapper.join();
 
+    EXPECT_TRUE(back);
     EXPECT_GT(loaded, 0);
-    EXPECT_GE(swaps, 1000);
+    EXPECT_GE(straddled, 1000);
     EXPECT_EQ(LoadTrustedLibrary(path).status, Status::Loaded);
     EXPECT_EQ(Runs(), "trusted;");
 }
