@@ -249,11 +249,10 @@ ClientFile ReadFileAsClient(const LoopbackConnection& connection, const std::str
         result.status = ClientFileStatus::TooLarge;
         return result;
     }
-    result.content.resize(status.st_size);
-    if (read(file.Get(), result.content.data(), result.content.size()) != status.st_size) {
+    if (std::optional<std::string> content = ReadWhole(file.Get(), status))
+        result.content = std::move(*content);
+    else
         result.status = ClientFileStatus::NotFound;
-        result.content.clear();
-    }
     return result;
 }
 

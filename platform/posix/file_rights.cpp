@@ -204,21 +204,13 @@ std::optional<std::string> ReadTrustedFile(const std::string& path, size_t maxBy
             why = "is a link to elsewhere";
         return std::nullopt;
     }
-    if (fstat(file.Get(), &status) != 0)
+    if (!StatusToRead(file.Get(), maxBytes, status))
         return std::nullopt;
-    if (!S_ISREG(status.st_mode) || static_cast<size_t>(status.st_size) > maxBytes) {
-        errno = S_ISREG(status.st_mode) ? EFBIG : EINVAL;
-        return std::nullopt;
-    }
     if (const auto others = WhyOthersMayChange(status, false)) {
         why = *others;
         return std::nullopt;
     }
-    std::string content(status.st_size, '\0');
-    const ssize_t count = read(file.Get(), content.data(), content.size());
-    if (count != status.st_size)
-        return std::nullopt;
-    return content;
+    return ReadWhole(file.Get(), status);
 }
 
 }  // namespace trv::os

@@ -104,15 +104,24 @@ std::optional<std::string> ReadFile(const std::string& path, size_t maxBytes) {
     // Without O_NONBLOCK, a path that names a FIFO would hang the caller.
     const FileDescriptor file{open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY)};
     struct stat status {};
-    if (!file || fstat(file.Get(), &status) != 0)
+    if (!file || !StatusToRead(file.Get(), maxBytes, status))
         return std::nullopt;
+    return ReadWhole(file.Get(), status);
+}
+
+bool StatusToRead(int descriptor, size_t maxBytes, struct stat& status) {
+    if (fstat(descriptor, &status) != 0)
+        return false;
     if (!S_ISREG(status.st_mode) || static_cast<size_t>(status.st_size) > maxBytes) {
         errno = S_ISREG(status.st_mode) ? EFBIG : EINVAL;
-        return std::nullopt;
+        return false;
     }
+    return true;
+}
 
+std::optional<std::string> ReadWhole(int descriptor, const struct stat& status) {
     std::string content(status.st_size, '\0');
-    const ssize_t count = read(file.Get(), content.data(), content.size());
+    const ssize_t count = read(descriptor, content.data(), content.size());
     if (count != status.st_size)
         return std::nullopt;
     return content;

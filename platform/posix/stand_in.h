@@ -2,9 +2,11 @@
 
 // The stand-in PC: the folder that TRELVANE_ROOT names.
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -26,5 +28,11 @@ void AdvanceClock(uint32_t milliseconds);
 size_t ThreadsWaitingOn(Event& event);
 
 bool WriteAll(int descriptor, std::string_view content);
+
+/// Takes the status of an opened file: false, with errno EINVAL or EFBIG, when it is no regular file of at most
+/// `maxBytes`.
+bool StatusToRead(int descriptor, size_t maxBytes, struct stat& status);
+/// The whole of a regular file whose status was taken; nothing when it gave less.
+std::optional<std::string> ReadWhole(int descriptor, const struct stat& status);
 
 }  // namespace trv::os

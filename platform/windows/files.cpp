@@ -110,11 +110,7 @@ std::optional<std::string> ReadFile(const std::string& path, size_t maxBytes) {
         return std::nullopt;
     }
 
-    std::string content(size.LowPart, '\0');
-    DWORD count = 0;
-    if (!::ReadFile(file.Get(), content.data(), size.LowPart, &count, nullptr) || count != size.LowPart)
-        return std::nullopt;
-    return content;
+    return ReadWhole(file.Get(), size.LowPart);
 }
 
 Replacement ReplaceFileContent(const std::string& path, std::string_view content, FileAccess access) {

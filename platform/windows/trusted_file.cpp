@@ -41,11 +41,7 @@ std::optional<std::string> ReadTrustedFile(const std::string& path, size_t maxBy
         return std::nullopt;
     }
 
-    std::string content(size.LowPart, '\0');
-    DWORD count = 0;
-    if (!::ReadFile(file.Get(), content.data(), size.LowPart, &count, nullptr) || count != size.LowPart)
-        return std::nullopt;
-    return content;
+    return ReadWhole(file.Get(), size.LowPart);
 }
 
 }  // namespace trv::os

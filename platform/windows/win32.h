@@ -4,6 +4,7 @@
 
 #include <windows.h>
 
+#include <optional>
 #include <string>
 
 #include "platform/event.h"
@@ -19,6 +20,15 @@ using LocalMemory = Unique<void*, LocalFree>;
 /// For the calls that report failure as INVALID_HANDLE_VALUE instead of null.
 inline Handle FileHandle(HANDLE handle) {
     return Handle{handle == INVALID_HANDLE_VALUE ? nullptr : handle};
+}
+
+/// The first `size` bytes of an opened file; nothing when it gave fewer.
+inline std::optional<std::string> ReadWhole(HANDLE file, DWORD size) {
+    std::string content(size, '\0');
+    DWORD count = 0;
+    if (!::ReadFile(file, content.data(), size, &count, nullptr) || count != size)
+        return std::nullopt;
+    return content;
 }
 
 inline std::wstring ToWide(std::u16string_view text) {
