@@ -82,18 +82,11 @@ bool Socket::Listen(int backlog) const {
 }
 
 uint16_t Socket::LocalPort() const {
-    sockaddr_in address{};
-    SocketLength size = sizeof address;
-    getsockname(Native(*this), reinterpret_cast<sockaddr*>(&address), &size);
-    return ntohs(address.sin_port);
+    return LocalEnd().port;
 }
 
 uint16_t Socket::PeerPort() const {
-    sockaddr_in address{};
-    SocketLength size = sizeof address;
-    if (getpeername(Native(*this), reinterpret_cast<sockaddr*>(&address), &size) != 0)
-        return 0;
-    return ntohs(address.sin_port);
+    return PeerEnd().port;
 }
 
 SocketEnd Socket::LocalEnd() const {
