@@ -11,25 +11,14 @@
 
 namespace trv::os {
 
-/// What a link or reparse point at the path itself means to a check.
-enum class LinkAtPath {
-    /// Checks what it leads to: right for a folder, which is then the one that is checked.
-    Follow,
-    /// Refuses it: what it leads to lies in a folder that was not checked.
-    Refuse,
-};
-
-/// Nothing when only the trusted accounts can change the file or folder at the path, or its rights; otherwise
-/// why others can, as the end of a sentence that begins with the path ("is owned by S-1-5-21-...-1001").
-std::optional<std::string> WhyOthersMayChange(const std::string& path, LinkAtPath link);
-
 /// How MakeTrustedFolder() went.
 struct TrustedFolder {
     bool usable = false;
-    /// When the folder was there already and is not used: why, as for WhyOthersMayChange().
+    /// When the folder was there already and is not used: why, as the end of a sentence that
+    /// begins with the path ("is owned by S-1-5-21-...-1001").
     std::string refusal;
     /// When the folder was there already, a trusted account owns it and others could change it: why they could
-    /// (as for WhyOthersMayChange()). It now has the rights of a new one.
+    /// (as for the refusal). It now has the rights of a new one.
     std::string repaired;
 };
 
@@ -42,7 +31,7 @@ TrustedFolder MakeTrustedFolder(const std::string& path);
 
 /// Reads the file as ReadFile() does, but only when it is no link or reparse point and only the trusted
 /// accounts can change it: the file that is judged is the one that is read. Otherwise nothing, and `why` says
-/// why others can change it, as for WhyOthersMayChange() (empty when the file could not be read at all).
+/// why others can change it, as for a folder's refusal (empty when the file could not be read at all).
 std::optional<std::string> ReadTrustedFile(const std::string& path, size_t maxBytes, std::string& why);
 
 }  // namespace trv::os

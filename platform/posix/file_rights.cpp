@@ -148,19 +148,6 @@ TrustedWay WalkTrustedWay(const std::string& path) {
     return way;
 }
 
-std::optional<std::string> WhyOthersMayChange(const std::string& path, LinkAtPath link) {
-    struct stat status {};
-    if (lstat(path.c_str(), &status) != 0)
-        return Unexaminable();
-    if (S_ISLNK(status.st_mode)) {
-        if (link == LinkAtPath::Refuse)
-            return "is a link to elsewhere";
-        if (stat(path.c_str(), &status) != 0)
-            return Unexaminable();
-    }
-    return WhyOthersMayChange(status, false);
-}
-
 TrustedFolder MakeTrustedFolder(const std::string& path) {
     const TrustedWay way = WalkTrustedWay(path);
     if (way.error != 0) {

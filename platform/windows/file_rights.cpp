@@ -256,23 +256,6 @@ std::optional<std::string> WhyOthersMayChange(PSECURITY_DESCRIPTOR descriptor, R
     return WhoElseMayWrite(*list, reach);
 }
 
-std::optional<std::string> WhyOthersMayChange(const std::string& path, LinkAtPath link) {
-    std::wstring wide = ToWide(path);
-    const DWORD attributes = GetFileAttributesW(wide.c_str());
-    if (attributes == INVALID_FILE_ATTRIBUTES)
-        return Unexaminable(GetLastError());
-    if (link == LinkAtPath::Refuse && (attributes & FILE_ATTRIBUTE_REPARSE_POINT))
-        return "is a link to elsewhere";
-
-    LocalMemory descriptor;
-    const DWORD error = GetNamedSecurityInfoW(wide.data(), SE_FILE_OBJECT,
-                                              OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION, nullptr,
-                                              nullptr, nullptr, nullptr, descriptor.Put());
-    if (error != ERROR_SUCCESS)
-        return Unexaminable(error);
-    return WhyOthersMayChange(descriptor.Get());
-}
-
 TrustedFolder MakeTrustedFolder(const std::string& path) {
     Security rights{kNewFolderRights};
     const std::wstring wide = ToWide(path);

@@ -20,7 +20,9 @@ enum class Reach {
     Way,
 };
 
-/// As WhyOthersMayChange() of platform/file_rights.h, for a descriptor that holds an owner and an access list.
+/// Nothing when only the trusted accounts (platform/file_rights.h) can change what the descriptor guards;
+/// otherwise why others can ("is owned by S-1-5-21-...-1001"), for a descriptor that holds an owner and an
+/// access list.
 std::optional<std::string> WhyOthersMayChange(PSECURITY_DESCRIPTOR descriptor, Reach reach = Reach::Whole);
 
 /// The folders from the drive root down to an open file or folder, each open so that nobody may rename or

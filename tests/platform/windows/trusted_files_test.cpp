@@ -6,6 +6,7 @@
 #include "platform/file_rights.h"
 #include "platform/files.h"
 #include "platform/shared_library.h"
+#include "platform/windows/file_rights.h"
 #include "platform/windows/win32.h"
 #include "tests/support/test_pc.h"
 
@@ -202,7 +203,12 @@ TEST(TrustedFolder, GetsTheRightsOfANewOneWhereOthersMayWriteIt) {
     const TrustedFolder mended = MakeTrustedFolder(folder);
     EXPECT_TRUE(mended.usable);
     EXPECT_EQ(mended.repaired, "lets S-1-1-0 write to it");
-    EXPECT_EQ(WhyOthersMayChange(folder, LinkAtPath::Refuse), std::nullopt);
+    LocalMemory descriptor;
+    ASSERT_EQ(GetNamedSecurityInfoW(ToWide(folder).c_str(), SE_FILE_OBJECT,
+                                    OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION, nullptr, nullptr,
+                                    nullptr, nullptr, descriptor.Put()),
+              static_cast<DWORD>(ERROR_SUCCESS));
+    EXPECT_EQ(WhyOthersMayChange(descriptor.Get()), std::nullopt);
     EXPECT_EQ(MakeTrustedFolder(folder).repaired, "");
 
     // Whoever may rename it in the folder above could put another in its place.
