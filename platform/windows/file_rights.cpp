@@ -135,12 +135,6 @@ std::optional<std::string> WhyNoFolder(HANDLE folder) {
     return std::nullopt;
 }
 
-/// The owner and the access list.
-DWORD ReadRights(HANDLE handle, LocalMemory& descriptor) {
-    return GetSecurityInfo(handle, SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION,
-                           nullptr, nullptr, nullptr, nullptr, descriptor.Put());
-}
-
 /// With the links resolved, as the system's calls take it; empty where the system cannot say (before Vista).
 std::wstring FinalPathOf(HANDLE handle) {
     using GetFinalPath = DWORD WINAPI(HANDLE, LPWSTR, DWORD, DWORD);
@@ -188,6 +182,11 @@ std::optional<FileId> IdOf(HANDLE file) {
 }
 
 }  // namespace
+
+DWORD ReadRights(HANDLE handle, LocalMemory& descriptor) {
+    return GetSecurityInfo(handle, SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION,
+                           nullptr, nullptr, nullptr, nullptr, descriptor.Put());
+}
 
 HeldWay HoldTheWay(HANDLE target, const std::wstring& given, Reach parent) {
     HeldWay way;

@@ -20,6 +20,9 @@ enum class Reach {
     Way,
 };
 
+/// Reads the owner and the access list of an open file or folder into `descriptor`: the system's error, or 0.
+DWORD ReadRights(HANDLE handle, LocalMemory& descriptor);
+
 /// Nothing when only the trusted accounts (platform/file_rights.h) can change what the descriptor guards;
 /// otherwise why others can ("is owned by S-1-5-21-...-1001"), for a descriptor that holds an owner and an
 /// access list.

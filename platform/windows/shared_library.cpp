@@ -90,9 +90,7 @@ TrustedLoad LoadTrustedLibrary(const std::string& path) {
     if (!way.why.empty())
         return Refused((way.isParent ? "its folder " : "the folder ") + WideToUtf8(way.folder) + " " + way.why);
     LocalMemory descriptor;
-    if (const DWORD error =
-            GetSecurityInfo(file.Get(), SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION,
-                            nullptr, nullptr, nullptr, nullptr, descriptor.Put()))
+    if (const DWORD error = ReadRights(file.Get(), descriptor))
         return Failed(error);
     if (const auto why = WhyOthersMayChange(descriptor.Get(), Reach::Whole))
         return Refused("it " + *why);

@@ -29,10 +29,7 @@ std::optional<std::string> ReadTrustedFile(const std::string& path, size_t maxBy
         return std::nullopt;
     }
     LocalMemory descriptor;
-    const DWORD error =
-        GetSecurityInfo(file.Get(), SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION,
-                        nullptr, nullptr, nullptr, nullptr, descriptor.Put());
-    if (error != ERROR_SUCCESS) {
+    if (const DWORD error = ReadRights(file.Get(), descriptor)) {
         SetLastError(error);
         return std::nullopt;
     }
