@@ -216,13 +216,10 @@ ClientFile ReadFileAsClient(const LoopbackConnection& connection, const std::str
         result.status = ClientFileStatus::TooLarge;
         return result;
     }
-    result.content.resize(size.LowPart);
-    DWORD count = 0;
-    if (!::ReadFile(file.Get(), result.content.data(), size.LowPart, &count, nullptr) ||
-        count != size.LowPart) {
+    if (std::optional<std::string> content = ReadWhole(file.Get(), size.LowPart))
+        result.content = std::move(*content);
+    else
         result.status = ClientFileStatus::NotFound;
-        result.content.clear();
-    }
     return result;
 }
 
